@@ -1,0 +1,76 @@
+#pragma once
+// Keyboard, pointer and quit requests from the host, queued for the program,
+// and the one blocking wait of the main thread.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace zz {
+
+// Mouse event bits as the mouse driver reports them.
+enum MouseEventBits : uint8_t {
+    MouseMoved = 0x01,
+    MouseLeftPressed = 0x02,
+    MouseLeftReleased = 0x04,
+    MouseRightPressed = 0x08,
+    MouseRightReleased = 0x10,
+    MouseMiddlePressed = 0x20,
+    MouseMiddleReleased = 0x40,
+};
+
+// One pointer event: bits of MouseEventBits and the position in framebuffer pixels.
+struct PointerEvent {
+    uint8_t bits = 0;
+    int x = 0;
+    int y = 0;
+};
+
+class HostInput {
+public:
+    virtual ~HostInput() = default;
+
+    // Takes host events into the queues without blocking.
+    virtual void pump() = 0;
+    // Blocks until a host event arrives, one of `readFds` can be read, or
+    // `timeoutMs` has passed. Never spins.
+    virtual void waitEvents(int timeoutMs, const std::vector<int>& readFds) = 0;
+
+    bool keyWaiting() const { return !keys_.empty(); }
+    uint16_t peekKey() const { return keys_.empty() ? 0 : keys_.front(); }
+    uint16_t takeKey();
+    void discardKeys() { keys_.clear(); }
+    bool takePointer(PointerEvent& event);
+    bool pointerWaiting() const { return !pointer_.empty(); }
+    int pointerX() const { return pointerX_; }
+    int pointerY() const { return pointerY_; }
+
+    // The Insert lock is the program's own state: the Ins key toggles it.
+    bool insertLock() const { return insertLock_; }
+
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+    // Queue entry points for the host implementations and tests.
+    void pushKey(uint16_t code);
+    void pushPointer(PointerEvent event);
+
+private:
+    std::deque<uint16_t> keys_;
+    std::deque<PointerEvent> pointer_;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    bool insertLock_ = false;
+    bool quit_ = false;
+};
+
+// Termination signals (SIGINT, SIGTERM, SIGHUP) end the program through its
+// normal quit path: they only set a flag and wake the wait.
+void installQuitSignals();
+bool quitSignalled();
+// A descriptor that becomes readable when a quit signal arrives.
+int quitSignalFd();
+
+// Blocks on the descriptors (plus the quit signal) for at most timeoutMs.
+void pollDescriptors(int timeoutMs, const std::vector<int>& readFds);
+
+}  // namespace zz
