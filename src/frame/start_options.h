@@ -1,0 +1,41 @@
+#pragma once
+// The command line: DOS switches (/EGA ... /AT, also with '-') and the host
+// options in --name[=value] form, which are taken out before the switches
+// are searched so that a path never switches anything.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+
+namespace zz {
+
+struct StartOptions {
+    std::optional<VideoAdapter> forcedAdapter;
+    bool standardColours = false;       // /SF
+    bool enterSendsTerminator = false;  // /CR
+    bool noMouse = false;               // /MI
+    bool quitWithoutAsking = false;     // /QE
+    bool noKeyBar = false;              // /KB
+    std::string startMacro;             // /M: name with extension .BPM, up to 99 characters
+    uint16_t connectWaitSeconds = 45;   // /AT
+};
+
+struct CommandLine {
+    StartOptions options;
+    // Host options by name (without the leading "--"); a bare --name has value "".
+    std::multimap<std::string, std::string> hostOptions;
+    // Arguments that follow a host option without '=' and are not options
+    // themselves (the further files of --render).
+    std::vector<std::string> extraArguments;
+    std::vector<std::string> warnings;  // refused switches, reported on stderr
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Applies the DOS switches of one argument to the options.
+void applyStartSwitch(StartOptions& options, const std::string& argument, std::vector<std::string>& warnings);
+
+}  // namespace zz

@@ -1,0 +1,257 @@
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos_codepage.h"
+#include "platform/key_codes.h"
+
+namespace zz {
+
+struct SdlHost::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int fbWidth = 0, fbHeight = 0;
+    SDL_Rect dest{};
+    std::vector<uint32_t> scratch;
+    bool suppressText = false;  // the keypad's * and + come as key codes, not text
+    bool fullUpload = true;
+};
+
+namespace {
+
+// SDL scan codes to PC scan codes for the keys that do not come as text.
+uint8_t pcScanOf(SDL_Scancode s) {
+    switch (s) {
+    case SDL_SCANCODE_ESCAPE: return ScanEsc;
+    case SDL_SCANCODE_BACKSPACE: return ScanBackspace;
+    case SDL_SCANCODE_TAB: return ScanTab;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return ScanEnter;
+    case SDL_SCANCODE_HOME: return ScanHome;
+    case SDL_SCANCODE_UP: return ScanUp;
+    case SDL_SCANCODE_PAGEUP: return ScanPgUp;
+    case SDL_SCANCODE_LEFT: return ScanLeft;
+    case SDL_SCANCODE_RIGHT: return ScanRight;
+    case SDL_SCANCODE_END: return ScanEnd;
+    case SDL_SCANCODE_DOWN: return ScanDown;
+    case SDL_SCANCODE_PAGEDOWN: return ScanPgDn;
+    case SDL_SCANCODE_INSERT: return ScanIns;
+    case SDL_SCANCODE_DELETE: return ScanDel;
+    case SDL_SCANCODE_F11: return ScanF11;
+    case SDL_SCANCODE_F12: return ScanF12;
+    case SDL_SCANCODE_KP_MULTIPLY: return ScanKeypadStar;
+    case SDL_SCANCODE_KP_PLUS: return ScanKeypadPlus;
+    default: break;
+    }
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return static_cast<uint8_t>(ScanF1 + (s - SDL_SCANCODE_F1));
+    return 0;
+}
+
+}  // namespace
+
+SdlHost::~SdlHost() {
+    if (!impl_) return;
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlHost::displayAvailable() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    bool ok = SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+std::unique_ptr<SdlHost> SdlHost::open(const Framebuffer& fb, const WindowOptions& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlHost> host(new SdlHost());
+    host->impl_ = std::make_unique<Impl>();
+    Impl& im = *host->impl_;
+    im.fbWidth = fb.width();
+    im.fbHeight = fb.height();
+    // The 350- and 348-line modes filled a 4:3 monitor.
+    int shownHeight = fb.height() == 480 ? 480 : fb.width() * 3 / 4;
+    int scale = options.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, 1280, 960};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = std::max(1, std::min((usable.w - 40) / fb.width(), (usable.h - 80) / shownHeight));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    im.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 fb.width() * scale, shownHeight * scale, flags);
+    if (!im.window) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!im.renderer) im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!im.renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    im.texture = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width(),
+                                   fb.height());
+    if (!im.texture) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(im.window, fb.width() / 2, shownHeight / 2);
+    SDL_StartTextInput();
+    host->computeDestination();
+    return host;
+}
+
+void SdlHost::computeDestination() {
+    Impl& im = *impl_;
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(im.renderer, &ww, &wh);
+    double aspect = im.fbHeight == 480 ? 1.0 : (im.fbWidth * 3.0 / 4.0) / im.fbHeight;
+    // Integer scale where the window allows, else shrink to fit.
+    int scale = std::max(1, std::min(ww / im.fbWidth, static_cast<int>(wh / (im.fbHeight * aspect))));
+    double w = im.fbWidth * scale, h = im.fbHeight * aspect * scale;
+    if (w > ww || h > wh) {
+        double f = std::min(ww / w, wh / h);
+        w *= f;
+        h *= f;
+    }
+    im.dest = {static_cast<int>((ww - w) / 2), static_cast<int>((wh - h) / 2), static_cast<int>(w),
+               static_cast<int>(h)};
+}
+
+bool SdlHost::windowToFramebuffer(int wx, int wy, int& x, int& y) const {
+    const Impl& im = *impl_;
+    int ww = 0, wh = 0, rw = 0, rh = 0;
+    SDL_GetWindowSize(im.window, &ww, &wh);
+    SDL_GetRendererOutputSize(im.renderer, &rw, &rh);
+    if (ww <= 0 || wh <= 0 || im.dest.w <= 0 || im.dest.h <= 0) return false;
+    double px = static_cast<double>(wx) * rw / ww, py = static_cast<double>(wy) * rh / wh;
+    x = std::clamp(static_cast<int>((px - im.dest.x) * im.fbWidth / im.dest.w), 0, im.fbWidth - 1);
+    y = std::clamp(static_cast<int>((py - im.dest.y) * im.fbHeight / im.dest.h), 0, im.fbHeight - 1);
+    return true;
+}
+
+void SdlHost::toggleFullscreen() {
+    Uint32 f = SDL_GetWindowFlags(impl_->window);
+    SDL_SetWindowFullscreen(impl_->window, (f & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlHost::handleEvent(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    Impl& im = *impl_;
+    switch (e.type) {
+    case SDL_QUIT: requestQuit(); break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            computeDestination();
+            im.fullUpload = true;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& k = e.key.keysym;
+        KeyModifiers m;
+        m.shift = (k.mod & KMOD_SHIFT) != 0;
+        m.ctrl = (k.mod & KMOD_CTRL) != 0;
+        m.alt = (k.mod & KMOD_LALT) != 0 && (k.mod & KMOD_MODE) == 0;
+        if (m.alt && k.scancode == SDL_SCANCODE_RETURN) {
+            toggleFullscreen();
+            break;
+        }
+        char letter = 0;
+        SDL_Keycode sym = SDL_GetKeyFromScancode(k.scancode);
+        if (sym >= 'a' && sym <= 'z') letter = static_cast<char>(sym - 'a' + 'A');
+        if (sym >= '0' && sym <= '9') letter = static_cast<char>(sym);
+        uint8_t scan = pcScanOf(k.scancode);
+        if (auto code = keyCodeFor(scan, letter, m)) {
+            pushKey(*code);
+            im.suppressText = scan == ScanKeypadStar || scan == ScanKeypadPlus || m.alt || m.ctrl;
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        if (im.suppressText) {
+            im.suppressText = false;
+            break;
+        }
+        for (char c : utf8ToDosLossy(e.text.text)) pushKey(static_cast<unsigned char>(c));
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        int x = 0, y = 0;
+        if (windowToFramebuffer(e.motion.x, e.motion.y, x, y)) pushPointer({MouseMoved, x, y});
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int x = 0, y = 0;
+        if (!windowToFramebuffer(e.button.x, e.button.y, x, y)) break;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        uint8_t bits = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) bits = down ? MouseLeftPressed : MouseLeftReleased;
+        if (e.button.button == SDL_BUTTON_RIGHT) bits = down ? MouseRightPressed : MouseRightReleased;
+        if (e.button.button == SDL_BUTTON_MIDDLE) bits = down ? MouseMiddlePressed : MouseMiddleReleased;
+        if (bits) pushPointer({bits, x, y});
+        break;
+    }
+    default: break;
+    }
+}
+
+void SdlHost::pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(&e);
+    if (quitSignalled()) requestQuit();
+}
+
+void SdlHost::waitEvents(int timeoutMs, const std::vector<int>& readFds) {
+    pump();
+    if (keyWaiting() || pointerWaiting() || quitRequested()) return;
+    if (!readFds.empty()) {
+        // Line data: look at the descriptors first, then sleep in SDL until
+        // the next event or the time-out (the caller's time-out is at most a tick).
+        pollDescriptors(0, readFds);
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 0 : timeoutMs)) handleEvent(&e);
+    pump();
+}
+
+void SdlHost::present(Framebuffer& fb) {
+    Impl& im = *impl_;
+    PixelRect r = fb.takeDirty();
+    if (fb.paletteChanged() || im.fullUpload) {
+        r = {0, 0, fb.width() - 1, fb.height() - 1};
+        fb.clearPaletteChanged();
+        im.fullUpload = false;
+    }
+    if (!r.empty()) {
+        uint32_t lut[16];
+        for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | fb.slotColour(i);
+        int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+        im.scratch.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = fb.row(r.y1 + y) + r.x1;
+            uint32_t* dst = im.scratch.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) dst[x] = lut[src[x] & 15];
+        }
+        SDL_Rect rect{r.x1, r.y1, w, h};
+        SDL_UpdateTexture(im.texture, &rect, im.scratch.data(), w * 4);
+    }
+    SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(im.renderer);
+    SDL_RenderCopy(im.renderer, im.texture, nullptr, &im.dest);
+    SDL_RenderPresent(im.renderer);
+}
+
+}  // namespace zz

@@ -1,0 +1,43 @@
+#pragma once
+// The window: presents the framebuffer in an SDL2 window (integer scale,
+// aspect correction for the 350- and 348-line modes, resizable, fullscreen
+// toggle with Alt+Enter) and turns SDL events into key codes and pointer events.
+#include <memory>
+#include <string>
+
+#include "platform/framebuffer.h"
+#include "platform/host_input.h"
+
+namespace zz {
+
+struct WindowOptions {
+    int scale = 0;           // 0: as large as fits the display
+    bool fullscreen = false;
+    std::string title = "ZOZIZOZU";
+};
+
+class SdlHost : public HostInput {
+public:
+    ~SdlHost() override;
+    // Opens the window; answers nullptr when no display can be opened.
+    static std::unique_ptr<SdlHost> open(const Framebuffer& fb, const WindowOptions& options, std::string& error);
+    // Whether a display can be opened at all (adapter detection).
+    static bool displayAvailable();
+
+    void pump() override;
+    void waitEvents(int timeoutMs, const std::vector<int>& readFds) override;
+    // Uploads the changed region and shows it.
+    void present(Framebuffer& fb);
+
+private:
+    SdlHost() = default;
+    void handleEvent(const void* event);
+    void toggleFullscreen();
+    void computeDestination();
+    bool windowToFramebuffer(int wx, int wy, int& x, int& y) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zz
