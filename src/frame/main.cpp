@@ -1,2 +1,12 @@
-// Program entry; start-up lives in the frame library.
-int main() { return 0; }
+// Program entry.
+#include <string>
+#include <vector>
+
+#include "frame/program.h"
+#include "frame/start_options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    zz::Program program(zz::parseCommandLine(args));
+    return program.run();
+}

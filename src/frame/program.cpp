@@ -1,0 +1,312 @@
+#include "frame/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+
+#include "platform/dos_codepage.h"
+#include "platform/png_image.h"
+#include "platform/sdl_host.h"
+
+namespace zz {
+
+namespace {
+
+constexpr size_t kMemoryTestSize = 64000;
+constexpr size_t kDriverImageSize = 5000;
+constexpr size_t kPageIndexSize = 11799;
+constexpr size_t kPageDataSize = 15000;
+constexpr size_t kFatalTextCapacity = 99;
+constexpr size_t kHomeDirectoryLimit = 93;
+constexpr char kFontLetters[4] = {'0', '1', 'A', 'U'};
+
+}  // namespace
+
+Program::Program(CommandLine commandLine) : commandLine_(std::move(commandLine)) {}
+
+Program::~Program() = default;
+
+std::string Program::homeFile(const std::string& name, bool forCreate) const {
+    // Fixed files always come from the start-up directory, whatever the
+    // current directory is later.
+    if (auto p = dos_.hostPath(homeDirectory_ + name, forCreate)) return *p;
+    return homeHost_ + "/" + name;
+}
+
+bool Program::reserve(std::vector<uint8_t>& buffer, size_t size) {
+    try {
+        buffer.assign(size, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+int Program::run() {
+    startUp();
+    runStartState();
+    // Step 19: the configuration goes back to disk at the end of every run.
+    writeConfiguration(settings_, homeFile("ZOZIZOZU.INI", true), *messageSink_);
+    exitWithMessage(0);
+}
+
+void Program::startUp() {
+    for (const std::string& w : commandLine_.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    for (const auto& [name, value] : commandLine_.hostOptions) hostSettings_.add(name, value);
+    headless_ = hostSettings_.has("headless");
+
+    // The start-up directory becomes the home directory.
+    homeHost_ = DosFileSystem::hostWorkingDirectory();
+    hostSettings_.readFile(homeHost_ + "/" + kHostSettingsFile);
+    for (const std::string& d : hostSettings_.all("drive")) {
+        if (d.size() < 3 || d[1] != ':' || !dos_.setDrive(d[0], d.substr(2)))
+            std::fprintf(stderr, "Laufwerksangabe nicht verwendbar: %s\n", d.c_str());
+    }
+    dos_.adoptHostDirectory(homeHost_);
+    homeDirectory_ = dos_.dosPathOf(homeHost_);
+    if (homeDirectory_.empty() || homeDirectory_.size() - 1 > kHomeDirectoryLimit) {
+        std::fprintf(stderr, "\nDas Startverzeichnis ist fuer dieses Programm nicht erreichbar oder zu lang: %s\n",
+                     homeHost_.c_str());
+        std::exit(1);
+    }
+    if (auto key = hostSettings_.get("userdatakey")) {
+        if (auto parsed = parseUserDataKey(*key)) userData_.setKey(*parsed);
+        else std::fprintf(stderr, "userdatakey: 20 Hexziffern erwartet\n");
+    }
+
+    // Step 1: nothing is known about the previous video mode yet.
+    graphicsModeSet_ = false;
+    // Step 2: memory test.
+    {
+        std::vector<uint8_t> probe;
+        if (!reserve(probe, kMemoryTestSize)) exitWithMessage(FatalNoMemory);
+    }
+    // Step 3: driver image buffer.
+    if (!reserve(driverImage_, kDriverImageSize)) exitWithMessage(FatalNoMemory);
+    // Step 4: the timer tick handler.
+    if (hostSettings_.has("manual-clock")) clock_ = std::make_unique<ManualTickClock>();
+    else clock_ = std::make_unique<SystemTickClock>();
+    clock_->installTickHandler([this] { timerTick(ticks_); });
+    installQuitSignals();
+    // Steps 5 and 6: keyboard and windows, adapter, graphics mode, fonts.
+    selectAdapter();
+    openDisplay();
+    loadFonts();
+    // Step 7: the fixed files.
+    checkFixedFiles();
+    // Step 8: the mouse.
+    mousePresent_ = !commandLine_.options.noMouse;
+    // Step 9: the display palette's default levels.
+    if (adapter_ != VideoAdapter::Hercules) {
+        static constexpr uint8_t kDisplayPalette[16] = {0x00, 0x24, 0x12, 0x36, 0x09, 0x2D, 0x1B, 0x3F,
+                                                        0x38, 0x04, 0x02, 0x06, 0x01, 0x05, 0x03, 0x07};
+        for (int i = 0; i < 16; ++i) framebuffer_->setPaletteSlot(i, kDisplayPalette[i]);
+    }
+    // Step 10: page buffers.
+    if (!reserve(pageIndexBuffer_, kPageIndexSize) || !reserve(pageDataBuffer_, kPageDataSize))
+        exitWithMessage(FatalNoMemory);
+    // Step 12: defaults, then the configuration file.
+    configure();
+    // Steps 13-15: the access driver.
+    loadAndStartDriver();
+    layout_ = makeScreenLayout(adapter_, panelSideFromSetting(settings_.MOUSEAREA));
+}
+
+void Program::selectAdapter() {
+    if (auto forced = commandLine_.options.forcedAdapter) adapter_ = *forced;
+    else if (auto a = hostSettings_.get("adapter")) {
+        if (*a == "ega") adapter_ = VideoAdapter::EGA;
+        else if (*a == "her") adapter_ = VideoAdapter::Hercules;
+        else adapter_ = VideoAdapter::VGA;
+    } else {
+        adapter_ = VideoAdapter::VGA;
+    }
+}
+
+void Program::openDisplay() {
+    framebuffer_ = std::make_unique<Framebuffer>(adapter_);
+    primitives_ = selectPrimitives(*framebuffer_);
+    if (headless_) {
+        std::vector<ScriptCommand> commands;
+        if (auto path = hostSettings_.get("script")) {
+            std::ifstream in(*path, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "Skript nicht lesbar: %s\n", path->c_str());
+                std::exit(1);
+            }
+            std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string error;
+            if (!parseScript(source, commands, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(1);
+            }
+        }
+        script_ = std::make_unique<ScriptInput>(std::move(commands), *clock_);
+        script_->setActions(this);
+        input_ = script_.get();
+    } else {
+        WindowOptions wo;
+        wo.scale = hostSettings_.number("scale", 0);
+        wo.fullscreen = hostSettings_.has("fullscreen");
+        std::string error;
+        window_ = SdlHost::open(*framebuffer_, wo, error);
+        if (!window_) {
+            std::fprintf(stderr, "Kein Fenster: %s (ohne Anzeige: --headless)\n", error.c_str());
+            exitWithMessage(FatalNoAdapter);
+        }
+        input_ = window_.get();
+    }
+    graphicsModeSet_ = true;
+}
+
+void Program::loadFonts() {
+    const int cellHeight = geometryOf(adapter_).textCellHeight;
+    for (int i = 0; i < 4; ++i) {
+        std::string name = characterFontName(kFontLetters[i], 12, cellHeight);
+        if (characterFonts_[i].loadCharacterFont(homeFile(name), cellHeight) != FontLoadResult::Loaded)
+            exitWithMessage(FatalCharacterFont);
+        primitives_->setGlyphFont(i, {characterFonts_[i].data().data(), characterFonts_[i].data().size(),
+                                      characterFonts_[i].height()});
+    }
+    if (menuFont_.loadMenuFont(homeFile("MENUFONT.FNT")) != FontLoadResult::Loaded) exitWithMessage(FatalMenuFont);
+    primitives_->setMenuFont(menuFont_.data().data(), menuFont_.data().size());
+}
+
+void Program::checkFixedFiles() {
+    struct Fixed {
+        const char* name;
+        uint16_t message;
+    };
+    const Fixed files[] = {{"ZOZIZOZU.STR", FatalMessageFile},
+                           {"ZOZIZOZU.MOD", FatalModemList},
+                           {"ZOZIZOZU.DEC", FatalDecoderList},
+                           {"NULL.DRV", FatalNullDriver},
+                           {panelFileName(adapter_), FatalPanelBitmaps}};
+    for (const Fixed& f : files) {
+        if (!dos_.fileExists(homeDirectory_ + f.name)) exitWithMessage(f.message);
+        if (f.message == FatalMessageFile) {
+            messages_ = std::make_unique<MessageFile>(homeFile(f.name));
+            if (!messages_->open()) exitWithMessage(FatalMessageFile);
+            messageSink_ = std::make_unique<StderrMessages>(*messages_);
+        }
+        if (f.message == FatalPanelBitmaps) {
+            PanelFileKind kind = adapter_ == VideoAdapter::VGA ? PanelFileKind::Colour : PanelFileKind::Mono;
+            if (!panelFile_.open(homeFile(f.name), kind)) exitWithMessage(FatalPanelBitmaps);
+        }
+    }
+}
+
+void Program::configure() {
+    const bool hercules = adapter_ == VideoAdapter::Hercules;
+    applyInterfaceColourDefaults(settings_, hercules);
+    applyConfigDefaults(settings_, homeDirectory_, hercules);
+    userData_.paths.path.fill(homeDirectory_);
+    readConfiguration(settings_, homeFile("ZOZIZOZU.INI"), *messageSink_, !hercules);
+    if (commandLine_.options.standardColours) applyInterfaceColourDefaults(settings_, hercules);
+}
+
+void Program::loadAndStartDriver() {
+    DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
+        std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
+        if (!dos_.fileExists(path)) return std::nullopt;
+        return dos_.hostPath(path);
+    };
+    DriverLoadResult r = driverSlots_.loadDriver(settings_, drivers_, locate);
+    if (r.fatalMessage) exitWithMessage(r.fatalMessage);
+    DriverExtra extra = settings_.DECODERNO == 40 ? DriverExtra::path(settings_.LANPATH)
+                                                  : DriverExtra::modemCode(static_cast<uint16_t>(settings_.MODEMCODE));
+    int16_t result = driverSlots_.driverInit(static_cast<uint16_t>(settings_.PORT), static_cast<uint16_t>(settings_.IRQ),
+                                             static_cast<uint16_t>(settings_.BAUD), extra);
+    if (settings_.DECODERNO == DecoderIsdn && result < 0) {
+        // The ISDN adapter did not start: go on without access, and keep it so.
+        std::fprintf(stderr, "ISDN-Zugang nicht verfuegbar; es geht ohne Zugang weiter.\n");
+        settings_.DRIVER = std::string(NullDriverFile);
+        settings_.DECODERNO = 0;
+        settings_.INDEX = 0;
+        r = driverSlots_.loadDriver(settings_, drivers_, locate);
+        if (r.fatalMessage) exitWithMessage(r.fatalMessage);
+    }
+}
+
+void Program::drawStartScreen() {
+    Framebuffer& fb = *framebuffer_;
+    fb.clear(0);
+    uint8_t bitmapV = settings_.BITMAPV & 0x0F, bitmapH = settings_.BITMAPH & 0x0F;
+    for (int field = 0; field <= kLastKeyBarField; ++field) {
+        if (!isPanelField(field) && !isKeyBarField(field)) continue;
+        drawPanelField(fb, layout_, panelFile_, field, PanelLook::Normal, bitmapV, bitmapH,
+                       commandLine_.options.noKeyBar);
+    }
+}
+
+void Program::present() {
+    if (window_) window_->present(*framebuffer_);
+}
+
+void Program::runStartState() {
+    drawStartScreen();
+    present();
+    while (!input_->quitRequested()) {
+        clock_->deliverTicks();
+        present();
+        input_->waitEvents(clock_->millisToNextTick(), {});
+        // Until the main loop exists, input only ends the run.
+        while (input_->keyWaiting()) input_->takeKey();
+        PointerEvent e;
+        while (input_->takePointer(e)) {
+        }
+    }
+}
+
+bool Program::screenshot(const std::string& hostPath) { return writePng(hostPath, *framebuffer_); }
+
+bool Program::dumpPage(const std::string& hostPath) {
+    std::ofstream out(hostPath, std::ios::binary);
+    return static_cast<bool>(out);
+}
+
+bool Program::pageContains(const std::string&) { return false; }
+
+void Program::shutdown() {
+    // Step 1: the panel bitmap file.
+    panelFile_.close();
+    // Step 2: pointer and mouse handling.
+    mousePresent_ = false;
+    // Step 4: the driver's shutdown operation.
+    if (driverSlots_.driverLoaded()) driverSlots_.driverShutdown(DriverOpShutdown, 0);
+    // Step 5: the tick handler.
+    if (clock_) clock_->removeTickHandler();
+    // Step 6: fonts and buffers.
+    for (FontFile& f : characterFonts_) f.release();
+    menuFont_.release();
+    pageIndexBuffer_ = {};
+    pageDataBuffer_ = {};
+    driverImage_ = {};
+    // Step 7: back to the previous video mode: the window closes.
+    if (graphicsModeSet_) {
+        window_.reset();
+        graphicsModeSet_ = false;
+    }
+}
+
+void Program::exitWithMessage(uint16_t number) {
+    if (exiting_) std::_Exit(number ? 1 : 0);
+    exiting_ = true;
+    shutdown();
+    int failures = script_ ? script_->failures() : 0;
+    if (number != 0) {
+        std::string text;
+        if (!messages_) messages_ = std::make_unique<MessageFile>(homeFile("ZOZIZOZU.STR"));
+        messages_->lookupMessage(number, text, kFatalTextCapacity);
+        messages_.reset();
+        std::printf("\n%s\n", dosToUtf8(text).c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    messages_.reset();
+    std::fflush(stdout);
+    std::exit(failures ? 1 : 0);
+}
+
+}  // namespace zz
