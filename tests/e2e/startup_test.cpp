@@ -1,0 +1,112 @@
+// The real executable, headless: fatal start-up messages, the configuration
+// written at the end, screenshots per adapter.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "frame/message_file.h"
+#include "platform/dos_codepage.h"
+#include "platform/dos_files.h"
+#include "platform/png_image.h"
+#include "program_run.h"
+
+namespace zz {
+namespace {
+
+using e2e::RunDirectory;
+using e2e::RunResult;
+
+std::string messageText(uint16_t number) {
+    MessageFile messages(std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR");
+    std::string text;
+    messages.lookupMessage(number, text, 99);
+    return dosToUtf8(text);
+}
+
+TEST(Startup, MissingFixedFilesEndWithTheirMessage) {
+    const std::pair<const char*, uint16_t> cases[] = {
+        {"MENUFONT.FNT", 2}, {"C01214.FNT", 1},   {"CU1214.FNT", 1},   {"ZOZIZOZU.MOD", 80},
+        {"ZOZIZOZU.DEC", 70}, {"NULL.DRV", 3},    {"ZOZIZOZU.VGA", 8}, {"ZOZIZOZU.STR", 9},
+    };
+    for (const auto& [file, message] : cases) {
+        RunDirectory dir({file});
+        RunResult r = dir.run("");
+        EXPECT_EQ(r.exitCode, 1) << file;
+        std::string text = messageText(message);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(r.out, "\n" + text + "\n") << file;
+        // A fatal end writes no configuration.
+        EXPECT_FALSE(std::filesystem::exists(dir.file("ZOZIZOZU.INI"))) << file;
+    }
+    // Without the message file its own text is built in.
+    EXPECT_EQ(messageText(9), "Stringdatei .STR nicht gefunden");
+}
+
+TEST(Startup, EgaAndHerculesNeedTheirOwnFiles) {
+    RunDirectory dir({"C01210.FNT"});
+    EXPECT_EQ(dir.run("", {"/VGA"}).exitCode, 0);
+    EXPECT_EQ(dir.run("", {"/EGA"}).out, "\n" + messageText(1) + "\n");
+    RunDirectory noBmp({"ZOZIZOZU.BMP"});
+    EXPECT_EQ(noBmp.run("", {"-her"}).out, "\n" + messageText(8) + "\n");
+}
+
+TEST(Startup, NormalRunWritesTheConfigurationInItsForm) {
+    RunDirectory dir;
+    RunResult r = dir.run("wait 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::ifstream in(std::string(ZZ_SOURCE_DIR) + "/tests/frame/fixtures/defaults.ini", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string expected = s.str();
+    DosFileSystem dos;
+    std::string home = dos.dosPathOf(std::filesystem::canonical(dir.path()).string());
+    for (size_t at; (at = expected.find("C:\\ZZ\\")) != std::string::npos;) expected.replace(at, 6, home);
+    // An empty DRIVER cannot be opened, so loading the driver at start-up sets it to the null driver.
+    expected.replace(expected.find("Decoderno="), 0, "Driver=NULL.DRV\r\n");
+    EXPECT_EQ(dir.read("ZOZIZOZU.INI"), expected);
+}
+
+TEST(Startup, ConfigurationIsReadAndWrittenBack) {
+    RunDirectory dir;
+    dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Screen]\r\nmouseswap = 1\r\nPort=65535\r\nMe3=\r\n");
+    ASSERT_EQ(dir.run("").exitCode, 0);
+    std::string ini = dir.read("ZOZIZOZU.INI");
+    EXPECT_NE(ini.find("Mouseswap=1\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("Port=65535\r\n"), std::string::npos);
+    EXPECT_EQ(ini.find("Me3="), std::string::npos);
+}
+
+TEST(Startup, UnwritableConfigurationGivesMessageSevenAndEndsNormally) {
+    RunDirectory dir;
+    std::filesystem::create_directory(dir.file("ZOZIZOZU.INI"));
+    RunResult r = dir.run("");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find(messageText(7)), std::string::npos) << r.err;
+}
+
+TEST(Startup, ScreenshotsHaveTheAdapterGeometry) {
+    const std::pair<const char*, std::pair<int, int>> cases[] = {
+        {"/VGA", {640, 480}}, {"/EGA", {640, 350}}, {"/HER", {720, 348}}};
+    RunDirectory dir;
+    for (const auto& [sw, size] : cases) {
+        RunResult r = dir.run("shot screen.png\n", {sw});
+        ASSERT_EQ(r.exitCode, 0) << sw << r.err;
+        std::vector<uint32_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(readPngRgb(dir.file("screen.png").string(), rgb, w, h)) << sw;
+        EXPECT_EQ(w, size.first) << sw;
+        EXPECT_EQ(h, size.second) << sw;
+    }
+}
+
+TEST(Startup, BadScriptIsRefusedWithItsLine) {
+    RunDirectory dir;
+    RunResult r = dir.run("wait 1\nfly\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zz
