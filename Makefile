@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev \
-              libbenchmark-dev clang libclang-rt-14-dev xfonts-base
+              libbenchmark-dev clang libclang-rt-14-dev
 
 .PHONY: all deps build run test asan fuzz bench clean
 
