@@ -8,6 +8,8 @@
 #include "platform/dos_codepage.h"
 #include "platform/png_image.h"
 #include "platform/sdl_host.h"
+#include "screen/batch_render.h"
+#include "screen/page_layout.h"
 
 namespace zz {
 
@@ -19,7 +21,6 @@ constexpr size_t kPageIndexSize = 11799;
 constexpr size_t kPageDataSize = 15000;
 constexpr size_t kFatalTextCapacity = 99;
 constexpr size_t kHomeDirectoryLimit = 93;
-constexpr char kFontLetters[4] = {'0', '1', 'A', 'U'};
 
 }  // namespace
 
@@ -110,7 +111,26 @@ void Program::startUp() {
     configure();
     // Steps 13-15: the access driver.
     loadAndStartDriver();
+    // Step 14: the screen areas follow MOUSEAREA.
     layout_ = makeScreenLayout(adapter_, panelSideFromSetting(settings_.MOUSEAREA));
+    renderer_->applyLayout(pageLayoutFor(adapter_, static_cast<int>(panelSideFromSetting(settings_.MOUSEAREA))));
+    applyDisplaySwitches();
+    // Step 16: the decoder starts from its power-on state, DRCS store cleared.
+    decoder_->powerOn();
+}
+
+void Program::applyDisplaySwitches() {
+    const bool colourAdapter = adapter_ != VideoAdapter::Hercules;
+    RenderSettings& r = renderer_->settings();
+    r.colours = colourAdapter && settings_.liveColours;
+    r.attributes = settings_.ATTRIBUT == 0;
+    r.reveal = settings_.BTXSHOW != 0;
+    r.defaultForeground = static_cast<uint8_t>(settings_.FOREGROUND & 0x0F);
+    r.defaultBackground = static_cast<uint8_t>(settings_.BACKGROUND & 0x0F);
+    DecoderSettings& d = decoder_->settings();
+    d.coloursOff = !r.colours;
+    d.defaultForeground = r.defaultForeground;
+    d.defaultBackground = r.defaultBackground;
 }
 
 void Program::selectAdapter() {
@@ -161,14 +181,14 @@ void Program::openDisplay() {
 }
 
 void Program::loadFonts() {
-    const int cellHeight = geometryOf(adapter_).textCellHeight;
-    for (int i = 0; i < 4; ++i) {
-        std::string name = characterFontName(kFontLetters[i], 12, cellHeight);
-        if (characterFonts_[i].loadCharacterFont(homeFile(name), cellHeight) != FontLoadResult::Loaded)
-            exitWithMessage(FatalCharacterFont);
-        primitives_->setGlyphFont(i, {characterFonts_[i].data().data(), characterFonts_[i].data().size(),
-                                      characterFonts_[i].height()});
-    }
+    // The page renderer owns the character fonts: it reloads them when the
+    // page format changes the cell height.
+    decoder_ = std::make_unique<Decoder>();
+    renderer_ = std::make_unique<PageRenderer>(*decoder_, *primitives_);
+    renderer_->setFontDirectory(homeHost_);
+    renderer_->setFatalHandler([this](int message) { exitWithMessage(static_cast<uint16_t>(message)); });
+    decoder_->setDisplay(renderer_.get());
+    if (!renderer_->loadFonts(geometryOf(adapter_).textCellHeight)) exitWithMessage(FatalCharacterFont);
     if (menuFont_.loadMenuFont(homeFile("MENUFONT.FNT")) != FontLoadResult::Loaded) exitWithMessage(FatalMenuFont);
     primitives_->setMenuFont(menuFont_.data().data(), menuFont_.data().size());
 }
@@ -232,6 +252,7 @@ void Program::loadAndStartDriver() {
 void Program::drawStartScreen() {
     Framebuffer& fb = *framebuffer_;
     fb.clear(0);
+    renderer_->redrawPage();
     uint8_t bitmapV = settings_.BITMAPV & 0x0F, bitmapH = settings_.BITMAPH & 0x0F;
     for (int field = 0; field <= kLastKeyBarField; ++field) {
         if (!isPanelField(field) && !isKeyBarField(field)) continue;
@@ -263,10 +284,16 @@ bool Program::screenshot(const std::string& hostPath) { return writePng(hostPath
 
 bool Program::dumpPage(const std::string& hostPath) {
     std::ofstream out(hostPath, std::ios::binary);
-    return static_cast<bool>(out);
+    out << pageTextUtf8(decoder_->page());
+    return static_cast<bool>(out.flush());
 }
 
-bool Program::pageContains(const std::string&) { return false; }
+bool Program::pageContains(const std::string& cp437Text) {
+    const PageMemory& page = decoder_->page();
+    for (int row = 0; row < page.rows; ++row)
+        if (page.rowText(0, row, kPageColumns).find(cp437Text) != std::string::npos) return true;
+    return false;
+}
 
 void Program::shutdown() {
     // Step 1: the panel bitmap file.
@@ -278,7 +305,8 @@ void Program::shutdown() {
     // Step 5: the tick handler.
     if (clock_) clock_->removeTickHandler();
     // Step 6: fonts and buffers.
-    for (FontFile& f : characterFonts_) f.release();
+    renderer_.reset();
+    decoder_.reset();
     menuFont_.release();
     pageIndexBuffer_ = {};
     pageDataBuffer_ = {};

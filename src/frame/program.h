@@ -23,7 +23,9 @@
 #include "platform/host_input.h"
 #include "platform/script_input.h"
 #include "platform/tick_clock.h"
+#include "decoder/cept_decoder.h"
 #include "screen/font_file.h"
+#include "screen/page_renderer.h"
 #include "screen/primitives.h"
 #include "settings/user_data.h"
 
@@ -74,6 +76,8 @@ private:
     void checkFixedFiles();
     void configure();
     void loadAndStartDriver();
+    // The live display switches into the renderer and decoder.
+    void applyDisplaySwitches();
     void runStartState();
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
@@ -100,7 +104,8 @@ private:
     HostInput* input_ = nullptr;
     bool mousePresent_ = false;
 
-    std::array<FontFile, 4> characterFonts_;
+    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<PageRenderer> renderer_;
     FontFile menuFont_;
 
     std::unique_ptr<MessageFile> messages_;
