@@ -46,7 +46,7 @@ bool Program::reserve(std::vector<uint8_t>& buffer, size_t size) {
 
 int Program::run() {
     startUp();
-    runStartState();
+    runMainLoop();
     // Step 19: the configuration goes back to disk at the end of every run.
     writeConfiguration(settings_, homeFile("ZOZIZOZU.INI", true), *messageSink_);
     exitWithMessage(0);
@@ -88,7 +88,10 @@ void Program::startUp() {
     // Step 4: the timer tick handler.
     if (hostSettings_.has("manual-clock")) clock_ = std::make_unique<ManualTickClock>();
     else clock_ = std::make_unique<SystemTickClock>();
-    clock_->installTickHandler([this] { timerTick(ticks_); });
+    clock_->installTickHandler([this] {
+        timerTick(ticks_);
+        if (renderer_) renderer_->tick();
+    });
     installQuitSignals();
     // Steps 5 and 6: keyboard and windows, adapter, graphics mode, fonts.
     selectAdapter();
@@ -175,6 +178,7 @@ void Program::openDisplay() {
             std::fprintf(stderr, "Kein Fenster: %s (ohne Anzeige: --headless)\n", error.c_str());
             exitWithMessage(FatalNoAdapter);
         }
+        window_->setPresentSource(framebuffer_.get());
         input_ = window_.get();
     }
     graphicsModeSet_ = true;
@@ -227,6 +231,12 @@ void Program::configure() {
 }
 
 void Program::loadAndStartDriver() {
+    DriverHostConfig host;
+    for (int i = 0; i < 4; ++i)
+        if (auto dev = hostSettings_.get("com" + std::to_string(i + 1))) host.comDevices[static_cast<size_t>(i)] = *dev;
+    host.clock = clock_.get();
+    host.lines = lines_;
+    registerBuiltInDrivers(drivers_, host);
     DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
         std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
         if (!dos_.fileExists(path)) return std::nullopt;
@@ -249,35 +259,53 @@ void Program::loadAndStartDriver() {
     }
 }
 
-void Program::drawStartScreen() {
-    Framebuffer& fb = *framebuffer_;
-    fb.clear(0);
-    renderer_->redrawPage();
-    uint8_t bitmapV = settings_.BITMAPV & 0x0F, bitmapH = settings_.BITMAPH & 0x0F;
-    for (int field = 0; field <= kLastKeyBarField; ++field) {
-        if (!isPanelField(field) && !isKeyBarField(field)) continue;
-        drawPanelField(fb, layout_, panelFile_, field, PanelLook::Normal, bitmapV, bitmapH,
-                       commandLine_.options.noKeyBar);
-    }
-}
-
 void Program::present() {
     if (window_) window_->present(*framebuffer_);
 }
 
-void Program::runStartState() {
-    drawStartScreen();
+void Program::runMainLoop() {
+    connection_ = std::make_unique<OnlineConnection>(settings_, driverSlots_, *decoder_, *clock_, *input_, ticks_,
+                                                     *messageSink_);
+    OnlineConnection& conn = *connection_;
+    decoder_->setByteSource(&conn);
+    decoder_->setTerminalLink(&conn);
+    conn.setLineWatch(lines_.get());
+    conn.setCommandFiles(&dos_, homeDirectory_);
+    conn.setConnectWaitSeconds(commandLine_.options.connectWaitSeconds);
+    conn.hooks().applyFlashClocks = [this] { renderer_->flashStep(); };
+    conn.hooks().blinkPageCursor = [this] { renderer_->cursorStep(); };
+
+    inputWait_ = std::make_unique<InputWait>(*input_, *clock_);
+    inputWait_->setIdleHook([this] { connection_->idleStep(); });
+    inputWait_->setDescriptorHook([this] {
+        std::vector<int> fds;
+        lines_->collect(fds);
+        return fds;
+    });
+
+    mainLoop_ = std::make_unique<MainLoop>(MainLoopParts{commandLine_.options, settings_, adapter_, *framebuffer_,
+                                                         *primitives_, layout_, panelFile_, *decoder_, *renderer_,
+                                                         conn, driverSlots_, *inputWait_, *messageSink_});
+    // A termination signal and the end of a script quit without the question.
+    mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
+    mainLoop_->setTerminalOutput([this](uint16_t message) {
+        std::printf("\n%s\n", dosToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
+        std::fflush(stdout);
+    });
+    conn.setStatusSink(mainLoop_.get());
+    prepareMainLoop();
+    mainLoop_->run();
+}
+
+void Program::prepareMainLoop() {
+    mainLoop_->drawMainScreen();
+    // The user's data and the country profile.
+    std::string userFile = settings_.USERNAME.empty() ? std::string() : userDataFileName(settings_.USERNAME);
+    userData_.loadAtStartUp(settings_.USERNAME, userFile.empty() ? std::string() : homeFile(userFile), *messageSink_);
+    country_.loadCountryProfile(settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), *messageSink_, true);
+    decoder_->settings().endOfPageByte = country_.profile.endOfPageByte();
+    connection_->setCountryProfile(&country_.profile);
     present();
-    while (!input_->quitRequested()) {
-        clock_->deliverTicks();
-        present();
-        input_->waitEvents(clock_->millisToNextTick(), {});
-        // Until the main loop exists, input only ends the run.
-        while (input_->keyWaiting()) input_->takeKey();
-        PointerEvent e;
-        while (input_->takePointer(e)) {
-        }
-    }
 }
 
 bool Program::screenshot(const std::string& hostPath) { return writePng(hostPath, *framebuffer_); }
@@ -300,11 +328,16 @@ void Program::shutdown() {
     panelFile_.close();
     // Step 2: pointer and mouse handling.
     mousePresent_ = false;
+    // Step 3: an open connection is hung up, whatever its state.
+    if (connection_ && connection_->connectionState() != StateOffline) connection_->hangUpForExit();
     // Step 4: the driver's shutdown operation.
     if (driverSlots_.driverLoaded()) driverSlots_.driverShutdown(DriverOpShutdown, 0);
     // Step 5: the tick handler.
     if (clock_) clock_->removeTickHandler();
     // Step 6: fonts and buffers.
+    mainLoop_.reset();
+    inputWait_.reset();
+    connection_.reset();
     renderer_.reset();
     decoder_.reset();
     menuFont_.release();

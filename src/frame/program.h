@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "access/built_in_drivers.h"
+#include "access/connection.h"
 #include "access/driver_registry.h"
+#include "access/line_watch.h"
 #include "access/driver_slots.h"
 #include "access/timer_tick.h"
 #include "frame/config.h"
@@ -27,7 +30,10 @@
 #include "screen/font_file.h"
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"
+#include "settings/country_profile.h"
 #include "settings/user_data.h"
+#include "frame/main_loop.h"
+#include "ui/input_wait.h"
 
 namespace zz {
 
@@ -78,11 +84,12 @@ private:
     void loadAndStartDriver();
     // The live display switches into the renderer and decoder.
     void applyDisplaySwitches();
-    void runStartState();
+    // The main loop's preparation and the loop itself.
+    void runMainLoop();
+    void prepareMainLoop();
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
     bool reserve(std::vector<uint8_t>& buffer, size_t size);
-    void drawStartScreen();
     void present();
     void shutdown();
 
@@ -121,6 +128,11 @@ private:
     DriverRegistry drivers_;
     DriverSlots driverSlots_;
     UserDataStore userData_;
+    CountryState country_;
+    std::shared_ptr<LineWatch> lines_ = std::make_shared<LineWatch>();
+    std::unique_ptr<OnlineConnection> connection_;
+    std::unique_ptr<InputWait> inputWait_;
+    std::unique_ptr<MainLoop> mainLoop_;
     bool exiting_ = false;
 };
 

@@ -4,6 +4,7 @@
 // (renderer, pointer fields, status display, panel drawing) asks this table.
 #include <array>
 
+#include "access/status_fields.h"
 #include "platform/framebuffer.h"
 
 namespace zz {
@@ -24,7 +25,6 @@ enum class PanelSide : int { None = 0, Left = 1, Right = 2 };
 PanelSide panelSideFromSetting(int mouseArea);
 
 // The status fields of the mouse panel, each one text line of the menu font.
-enum class StatusField : int { State = 0, Time = 1, Clock = 2 };
 constexpr int kStatusFieldCount = 3;
 
 // Pixel sizes of a panel field image per adapter (the panel bitmap records are

@@ -215,6 +215,7 @@ void SdlHost::pump() {
 }
 
 void SdlHost::waitEvents(int timeoutMs, const std::vector<int>& readFds) {
+    if (source_) present(*source_);
     pump();
     if (keyWaiting() || pointerWaiting() || quitRequested()) return;
     if (!readFds.empty()) {
@@ -230,6 +231,7 @@ void SdlHost::waitEvents(int timeoutMs, const std::vector<int>& readFds) {
 void SdlHost::present(Framebuffer& fb) {
     Impl& im = *impl_;
     PixelRect r = fb.takeDirty();
+    if (r.empty() && !fb.paletteChanged() && !im.fullUpload) return;
     if (fb.paletteChanged() || im.fullUpload) {
         r = {0, 0, fb.width() - 1, fb.height() - 1};
         fb.clearPaletteChanged();

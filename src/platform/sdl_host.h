@@ -28,6 +28,9 @@ public:
     void waitEvents(int timeoutMs, const std::vector<int>& readFds) override;
     // Uploads the changed region and shows it.
     void present(Framebuffer& fb);
+    // The framebuffer shown before every wait, so that every wait of the
+    // program (main loop, dialogs, connection waits) keeps the window current.
+    void setPresentSource(Framebuffer* fb) { source_ = fb; }
 
 private:
     SdlHost() = default;
@@ -38,6 +41,7 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    Framebuffer* source_ = nullptr;
 };
 
 }  // namespace zz

@@ -124,7 +124,7 @@ TEST(ScreenLayout, AreasFitTheScreenAndDoNotOverlap) {
                 EXPECT_EQ(heightOf(r), fs.height) << "field " << n;
                 rects.push_back(r);
             }
-            for (StatusField f : {StatusField::State, StatusField::Time, StatusField::Clock}) {
+            for (StatusField f : {StatusField::State, StatusField::ConnectTime, StatusField::Clock}) {
                 PixelRect r = l.statusRect(f);
                 if (!l.hasPanel()) {
                     EXPECT_TRUE(r.empty());
@@ -165,7 +165,7 @@ TEST(ScreenLayout, FieldAtFindsEveryFieldAndNothingElse) {
             if (l.hasPanel()) {
                 // Frame and status fields are not fields.
                 EXPECT_EQ(l.fieldAt(l.panel.x1, l.panel.y1), kNoField);
-                PixelRect st = l.statusRect(StatusField::Time);
+                PixelRect st = l.statusRect(StatusField::ConnectTime);
                 EXPECT_EQ(l.fieldAt(st.x1 + 3, st.y1 + 3), kNoField);
             }
         }
