@@ -30,6 +30,7 @@ enum DosError : int {
     DosNoMoreFiles = 18,
     DosWriteFault = 29,
     DosReadFault = 30,
+    DosFileExists = 80,
     // Critical errors: never shown as a prompt, always answered as a result.
     DosCriticalUnknownUnit = -1,  // drive letter not in the drive table
     DosCriticalNotReady = -2,     // the drive's host root is missing or unreadable
@@ -173,7 +174,9 @@ private:
     char current_ = 'C';
 };
 
-enum class DosOpenMode { Read, Write, ReadWrite, Create };  // Create: create or truncate, read-write
+// Create: create or truncate, read-write. CreateNew: create, read-write,
+// failing with DosFileExists when the name is taken.
+enum class DosOpenMode { Read, Write, ReadWrite, Create, CreateNew };
 
 enum class DosSeek { Begin, Current, End };
 
@@ -187,8 +190,9 @@ public:
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
 
-    // 0, or 2/3 (missing), 5 (directory, or read-only file opened for
-    // writing), 4 (too many open files), or a critical error.
+    // 0, or 2/3 (missing), 5 (a directory or anything but a plain file, or a
+    // read-only file opened for writing), 4 (too many open files), or a
+    // critical error.
     int open(const DosFileSystem& fs, std::string_view dosPath, DosOpenMode mode);
     // The same on a host path (files of the home directory).
     int openHost(const std::string& hostPath, DosOpenMode mode);
@@ -204,11 +208,16 @@ public:
     long tell() const;
     long size() const;
     bool truncate(long length);
+    // Writes the file's data through to the disk.
+    bool flush();
     // The file's date and time; a set date is kept when the file is closed.
     bool getDateTime(DosDateTime& stamp) const;
     bool setDateTime(DosDateTime stamp);
     // False when closing fails (or the date could not be set).
     bool close();
+    // Closes the file (if still open) and removes the file last opened: the
+    // partial result of a failed write.
+    bool discard();
     const std::string& hostPath() const { return hostPath_; }
 
 private:

@@ -1,0 +1,160 @@
+#include "access/driver_file.h"
+
+#include <fstream>
+
+namespace zz {
+
+namespace {
+
+uint16_t readLe16(std::string_view bytes, std::size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                                 (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+void appendLe16(std::string& out, uint16_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+uint16_t byteSum(std::string_view bytes) {
+    uint16_t sum = 0;
+    for (char c : bytes) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(c));
+    return sum;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A name or key: 1-8 of A-Z, 0-9, "_", small letters taken as capitals.
+std::optional<std::string> wordOf(std::string_view text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    std::string out;
+    for (char c : text) {
+        char u = upper(c);
+        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')) return std::nullopt;
+        out.push_back(u);
+    }
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+DriverFileError parseDescriptor(std::string_view text, DriverDescriptor& out) {
+    for (char c : text) {
+        auto b = static_cast<uint8_t>(c);
+        if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F) return DriverFileError::BadText;
+    }
+    bool haveName = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find('\r') != std::string_view::npos) return DriverFileError::BadText;
+        line = trimBlanks(line);
+        if (line.empty() || line.front() == ';') continue;
+        if (!haveName) {
+            auto name = wordOf(line);
+            if (!name) return DriverFileError::BadText;
+            out.name = *name;
+            haveName = true;
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return DriverFileError::BadText;
+        auto key = wordOf(trimBlanks(line.substr(0, eq)));
+        if (!key || out.option(*key)) return DriverFileError::BadText;
+        out.options.emplace_back(*key, std::string(trimBlanks(line.substr(eq + 1))));
+    }
+    return haveName ? DriverFileError::None : DriverFileError::BadText;
+}
+
+}  // namespace
+
+std::optional<std::string> DriverDescriptor::option(std::string_view key) const {
+    for (const auto& [k, v] : options)
+        if (k == key) return v;
+    return std::nullopt;
+}
+
+DriverFileResult parseDriverFile(std::string_view bytes) {
+    DriverFileResult result;
+    if (bytes.size() < DriverHeaderSize) {
+        result.error = DriverFileError::TooShort;
+        return result;
+    }
+    std::string_view descriptor = bytes.substr(DriverHeaderSize);
+    if (descriptor.size() > DriverImageCapacity) {
+        result.error = DriverFileError::TooBig;
+        return result;
+    }
+    if (bytes.substr(0, DriverSignature.size()) != DriverSignature) {
+        result.error = DriverFileError::BadSignature;
+        return result;
+    }
+    if (static_cast<uint8_t>(bytes[5]) != DriverFormatVersion) {
+        result.error = DriverFileError::BadVersion;
+        return result;
+    }
+    if (readLe16(bytes, 6) != descriptor.size()) {
+        result.error = DriverFileError::BadLength;
+        return result;
+    }
+    if (readLe16(bytes, 8) != byteSum(descriptor)) {
+        result.error = DriverFileError::BadChecksum;
+        return result;
+    }
+    result.error = parseDescriptor(descriptor, result.descriptor);
+    if (!result.ok()) result.descriptor = {};
+    return result;
+}
+
+DriverFileResult readDriverFile(const std::string& hostPath) {
+    DriverFileResult result;
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) {
+        result.error = DriverFileError::CannotOpen;
+        return result;
+    }
+    // One byte more than a valid file can hold tells "too big" without
+    // reading a huge file whole.
+    std::string bytes(DriverHeaderSize + DriverImageCapacity + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        result.error = DriverFileError::CannotOpen;
+        return result;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return parseDriverFile(bytes);
+}
+
+bool isIsdnDriverFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) return false;
+    char head[5] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
+           std::string_view(head, sizeof head) == IsdnSignature;
+}
+
+std::string buildDriverFile(std::string_view descriptorText, std::string_view title,
+                            std::string_view signature) {
+    std::string out;
+    out.append(signature.substr(0, 5));
+    out.resize(5, ' ');
+    out.push_back(static_cast<char>(DriverFormatVersion));
+    appendLe16(out, static_cast<uint16_t>(descriptorText.size()));
+    appendLe16(out, byteSum(descriptorText));
+    std::string t(title.substr(0, 12));
+    t.resize(12, ' ');
+    out += t;
+    out.append(descriptorText);
+    return out;
+}
+
+}  // namespace zz

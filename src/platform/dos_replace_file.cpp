@@ -1,0 +1,65 @@
+#include "platform/dos_replace_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zz {
+
+int DosReplaceFile::begin(const DosFileSystem& fs, std::string_view dosPath) {
+    abandon();
+    std::string host;
+    int r = fs.resolve(dosPath, true, host);
+    if (r != DosOk) return r;
+    return beginHost(host);
+}
+
+int DosReplaceFile::beginHost(const std::string& hostPath) {
+    abandon();
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return DosAccessDenied;
+    }
+    size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return DosPathNotFound;
+    // A leading point keeps the temporary file out of directory listings.
+    const std::string stem = hostPath.substr(0, slash + 1) + ".~" + hostPath.substr(slash + 1) + "." +
+                             std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int r = file_.openHost(stem + std::to_string(attempt), DosOpenMode::CreateNew);
+        if (r == DosFileExists) continue;
+        if (r != DosOk) return r;
+        target_ = hostPath;
+        failed_ = false;
+        return DosOk;
+    }
+    return DosAccessDenied;
+}
+
+bool DosReplaceFile::write(const void* data, size_t count) {
+    if (!file_.isOpen() || failed_) return false;
+    if (!file_.write(data, count)) failed_ = true;
+    return !failed_;
+}
+
+bool DosReplaceFile::commit() {
+    if (!file_.isOpen()) return false;
+    std::string temporary = file_.hostPath();
+    bool ok = !failed_ && file_.flush();
+    struct stat st;
+    if (ok && ::stat(target_.c_str(), &st) == 0) ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
+    ok = file_.close() && ok;
+    if (ok) ok = std::rename(temporary.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    target_.clear();
+    return ok;
+}
+
+void DosReplaceFile::abandon() {
+    if (file_.isOpen()) file_.discard();
+    target_.clear();
+    failed_ = false;
+}
+
+}  // namespace zz

@@ -1,0 +1,50 @@
+#pragma once
+// Writing a whole file safely: the new contents go to a temporary file in the
+// same directory, which takes the file's place only when every write
+// succeeded. A failed write leaves the old file as it was.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace zz {
+
+class DosReplaceFile {
+public:
+    DosReplaceFile() = default;
+    ~DosReplaceFile() { abandon(); }
+    DosReplaceFile(const DosReplaceFile&) = delete;
+    DosReplaceFile& operator=(const DosReplaceFile&) = delete;
+
+    // Starts writing the file. 0, or why it cannot be written: 3 (directory
+    // missing), 5 (a directory or a read-only file of that name), or a
+    // critical error.
+    int begin(const DosFileSystem& fs, std::string_view dosPath);
+    int beginHost(const std::string& hostPath);
+
+    // Writes that fail are remembered and make commit() fail.
+    bool write(const void* data, size_t count);
+    bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+    // The temporary file itself, for seeking and reading back. A caller that
+    // writes through it checks the results and calls markFailed() on failure.
+    DosFile& file() { return file_; }
+    void markFailed() { failed_ = true; }
+    bool failed() const { return failed_; }
+
+    // Puts the new contents in place (the old file's permissions kept). False
+    // when a write failed or the replacement did: then the old file is
+    // unchanged and the temporary file removed.
+    bool commit();
+    // Drops the new contents.
+    void abandon();
+
+    const std::string& targetHostPath() const { return target_; }
+
+private:
+    DosFile file_;
+    std::string target_;
+    bool failed_ = false;
+};
+
+}  // namespace zz
