@@ -1,0 +1,201 @@
+#include "screen/batch_render.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "decoder/cept_decoder.h"
+#include "platform/cp437.h"
+#include "platform/png_image.h"
+#include "screen/page_renderer.h"
+#include "screen/primitives.h"
+
+namespace zz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Larger inputs are certainly not pages; refusing them keeps memory bounded.
+constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& why) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        why = "is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot be opened";
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        why = "cannot be read";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxInputBytes) {
+        why = "is too large for a page";
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    data.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) {
+        why = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// Everything one run needs, made once and reused for every file.
+class BatchRenderer {
+public:
+    explicit BatchRenderer(const BatchRenderOptions& o)
+        : options_(o), fb_(o.adapter), prim_(selectPrimitives(fb_)), renderer_(decoder_, *prim_) {
+        layout_ = pageLayoutFor(o.adapter, o.mouseArea);
+        renderer_.applyLayout(layout_);
+        renderer_.setFontDirectory(o.fontDirectory);
+        renderer_.setFatalHandler([this](int) { fontFailed_ = true; });
+        const bool colours = o.adapter != VideoAdapter::Hercules;
+        renderer_.settings().colours = colours;
+        decoder_.settings().coloursOff = !colours;
+        if (colours) {
+            for (int slot = 0; slot < 16; ++slot) fb_.setPaletteSlot(slot, ColourTables::egaPaletteBits(slot));
+        }
+        decoder_.setDisplay(&renderer_);
+    }
+
+    bool prepareFonts(std::ostream& err) {
+        needFonts_ = true;
+        const PageGeometry& g = layout_.geometry;
+        for (int h : {g.cellHeight24, g.cellHeight20}) {
+            if (!renderer_.loadFonts(h)) {
+                err << "zozizozu: character fonts for 12 x " << h << " cells not found in "
+                    << options_.fontDirectory << "\n";
+                return false;
+            }
+        }
+        return renderer_.loadFonts(g.cellHeight24);
+    }
+
+    bool render(const std::vector<uint8_t>& data) {
+        fontFailed_ = false;
+        decoder_.setDisplay(nullptr);
+        decoder_.powerOn();
+        decoder_.drcs().reset();
+        decoder_.setDisplay(&renderer_);
+        renderer_.reloadFonts();
+        renderer_.clearPageWindow();
+        decoder_.replayStoredPage(data.data(), data.size());
+        return !fontFailed_ || !needFonts_;
+    }
+
+    const Framebuffer& framebuffer() const { return fb_; }
+    const PageMemory& page() const { return decoder_.page(); }
+    PixelRect windowRect() const {
+        const PageWindow& w = layout_.window;
+        return {w.left, w.top, w.right, w.bottom};
+    }
+
+private:
+    const BatchRenderOptions& options_;
+    Framebuffer fb_;
+    std::unique_ptr<PrimitiveTable> prim_;
+    Decoder decoder_;
+    PageRenderer renderer_;
+    PageLayout layout_;
+    bool fontFailed_ = false;
+    bool needFonts_ = false;  // text alone is read from the page memory
+};
+
+}  // namespace
+
+std::string pageTextUtf8(const PageMemory& page) {
+    std::string out;
+    for (int r = 0; r < page.rows; ++r) {
+        std::string row = page.rowText(0, r, kPageColumns);
+        while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
+        for (char ch : row) {
+            const auto b = static_cast<uint8_t>(ch);
+            appendUtf8(out, b == 0 ? ' ' : cp437GlyphToUnicode(b));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostream& err) {
+    const bool images = !options.png.empty();
+    std::error_code ec;
+    const bool toDirectory = images && (options.files.size() != 1 || fs::is_directory(options.png, ec) ||
+                                        options.png.back() == '/');
+    if (toDirectory) {
+        fs::create_directories(options.png, ec);
+        if (!fs::is_directory(options.png, ec)) {
+            err << "zozizozu: output directory " << options.png << " cannot be created\n";
+            return 1;
+        }
+    }
+
+    BatchRenderer batch(options);
+    if (images && !batch.prepareFonts(err)) return 1;
+
+    int result = 0;
+    std::vector<uint8_t> data;
+    for (const std::string& file : options.files) {
+        std::string why;
+        if (!readWholeFile(file, data, why)) {
+            err << "zozizozu: " << file << " " << why << "\n";
+            result = 1;
+            continue;
+        }
+        if (!batch.render(data)) {
+            err << "zozizozu: " << file << ": character fonts missing for its row format\n";
+            result = 1;
+        }
+        std::string pngPath;
+        if (images) {
+            pngPath = toDirectory ? (fs::path(options.png) / fs::path(file).stem()).string() + ".png" : options.png;
+            if (!writePngRegion(pngPath, batch.framebuffer(), batch.windowRect())) {
+                err << "zozizozu: " << pngPath << " cannot be written\n";
+                result = 1;
+            }
+        }
+        if (options.text) {
+            const std::string text = pageTextUtf8(batch.page());
+            if (images) {
+                const std::string txtPath = fs::path(pngPath).replace_extension(".txt").string();
+                std::ofstream t(txtPath, std::ios::binary);
+                if (!(t << text) || !t.flush()) {
+                    err << "zozizozu: " << txtPath << " cannot be written\n";
+                    result = 1;
+                }
+            } else {
+                if (options.files.size() > 1) out << "==> " << file << " <==\n";
+                out << text;
+            }
+        }
+    }
+    out.flush();
+    return result;
+}
+
+int renderFiles(const BatchRenderOptions& options) { return renderFiles(options, std::cout, std::cerr); }
+
+}  // namespace zz

@@ -1,0 +1,36 @@
+#pragma once
+// Headless rendering of CEPT files and stored page files to PNG and text, for
+// the command line: thousands of pages in one run with one set of objects.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+
+namespace zz {
+
+struct BatchRenderOptions {
+    std::vector<std::string> files;  // host paths: raw CEPT or page files (T, S, D)
+    // Output: a PNG file when one input is given and this does not name a
+    // directory; otherwise a directory receiving <input base name>.png.
+    // Empty: no images.
+    std::string png;
+    VideoAdapter adapter = VideoAdapter::VGA;
+    // Page rows as UTF-8 text: beside each PNG (.txt), or on standard output
+    // when no PNG is written.
+    bool text = false;
+    // Where the character fonts are (the run directory by default).
+    std::string fontDirectory = ".";
+    int mouseArea = 0;  // page layout as with that panel side
+};
+
+// Answers 0 when every file was rendered, 1 otherwise; problems are reported
+// on `err` one line each, text output goes to `out`.
+int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostream& err);
+int renderFiles(const BatchRenderOptions& options);
+
+// The page rows as UTF-8, one line each, trailing blanks removed.
+class PageMemory;
+std::string pageTextUtf8(const PageMemory& page);
+
+}  // namespace zz

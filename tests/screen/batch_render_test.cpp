@@ -1,0 +1,140 @@
+#include "screen/batch_render.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/png_image.h"
+
+namespace zz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string pagePath(const char* name) { return std::string(ZZ_TEST_DIR) + "/pages/" + name + ".cpt"; }
+
+fs::path freshDirectory(const char* name) {
+    const fs::path dir = fs::path(ZZ_BINARY_DIR) / "batch-test" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const fs::path& p, const std::vector<uint8_t>& data) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+BatchRenderOptions options() {
+    BatchRenderOptions o;
+    o.fontDirectory = ZZ_RUN_DIR;
+    return o;
+}
+
+TEST(BatchRender, ManyFilesGoIntoADirectoryAsTheReviewedImages) {
+    const fs::path dir = freshDirectory("many");
+    BatchRenderOptions o = options();
+    o.files = {pagePath("colours"), pagePath("accents"), pagePath("drcs"), pagePath("format20")};
+    o.png = dir.string();
+    std::ostringstream out, err;
+    EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    for (const char* name : {"colours", "accents", "drcs", "format20"}) {
+        std::vector<uint32_t> actual, golden;
+        int aw = 0, ah = 0, gw = 0, gh = 0;
+        ASSERT_TRUE(readPngRgb((dir / (std::string(name) + ".png")).string(), actual, aw, ah)) << name;
+        ASSERT_TRUE(readPngRgb(std::string(ZZ_TEST_DIR) + "/golden/" + name + "_vga.png", golden, gw, gh));
+        EXPECT_EQ(aw, gw);
+        EXPECT_EQ(ah, gh);
+        EXPECT_TRUE(actual == golden) << name;
+    }
+}
+
+TEST(BatchRender, OneFileWithTextBesideIt) {
+    const fs::path dir = freshDirectory("one");
+    BatchRenderOptions o = options();
+    o.files = {pagePath("scroll")};
+    o.png = (dir / "page.png").string();
+    o.adapter = VideoAdapter::Hercules;
+    o.text = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    ASSERT_TRUE(readPngRgb(o.png, rgb, w, h));
+    EXPECT_EQ(w, 640);  // the page window, not the 720-pixel screen
+    const std::string text = readText(dir / "page.txt");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Rollbereich 6-12");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
+    EXPECT_NE(text.find("\nZeile 06\n"), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
+    const fs::path dir = freshDirectory("text");
+    // A stored text page: 32-byte header ('T', 24 rows), then rows with CR LF.
+    std::vector<uint8_t> page(32, 0);
+    page[0] = 'T';
+    page[18] = 24;
+    // 40 characters per row; CR LF after a row is skipped.
+    std::string first = "Gr\x94\xe1" "e \x9c" "5";
+    first.resize(40, ' ');
+    for (uint8_t c : first + "\r\nZweite") page.push_back(c);
+    writeBytes(dir / "1001.BLD", page);
+
+    BatchRenderOptions o = options();
+    o.files = {(dir / "1001.BLD").string(), pagePath("service")};
+    o.text = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
+    const std::string s = out.str();
+    EXPECT_NE(s.find("==> " + (dir / "1001.BLD").string() + " <==\nGr\xc3\xb6\xc3\x9f" "e \xc2\xa3" "5\nZweite\n"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("Hinweis in Zeile 24"), std::string::npos);
+}
+
+TEST(BatchRender, UnreadableFilesAreReportedAndTheRestRendered) {
+    const fs::path dir = freshDirectory("bad");
+    writeBytes(dir / "empty.cpt", {});
+    BatchRenderOptions o = options();
+    o.files = {(dir / "missing.cpt").string(), dir.string(), (dir / "empty.cpt").string(), pagePath("mosaics")};
+    o.png = (dir / "out").string();
+    o.adapter = VideoAdapter::EGA;
+    std::ostringstream out, err;
+    EXPECT_EQ(renderFiles(o, out, err), 1);
+    EXPECT_NE(err.str().find("missing.cpt"), std::string::npos);
+    EXPECT_NE(err.str().find("is a directory"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "out" / "mosaics.png"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "empty.png"));  // an empty page is still a page
+}
+
+TEST(BatchRender, MissingFontsStopTheRun) {
+    const fs::path dir = freshDirectory("nofonts");
+    BatchRenderOptions o = options();
+    o.fontDirectory = (dir / "nothing").string();
+    o.files = {pagePath("colours")};
+    o.png = (dir / "x.png").string();
+    std::ostringstream out, err;
+    EXPECT_EQ(renderFiles(o, out, err), 1);
+    EXPECT_NE(err.str().find("fonts"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    // Text alone needs no fonts.
+    o.png.clear();
+    o.text = true;
+    EXPECT_EQ(renderFiles(o, out, err), 0);
+}
+
+}  // namespace
+}  // namespace zz

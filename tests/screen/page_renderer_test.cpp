@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "screen_fixture.h"
+
+namespace zz::testing {
+namespace {
+
+constexpr int US = 0x1F, ESC = 0x1B, CSI = 0x9B;
+
+std::vector<uint8_t> apa(int row, int column) { return bytes({US, 0x40 + row, 0x40 + column}); }
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Pixels of `value` inside a rectangle.
+int count(const Framebuffer& fb, int x, int y, int w, int h, uint8_t value) {
+    int n = 0;
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) n += fb.pixel(xx, yy) == value;
+    return n;
+}
+
+std::vector<uint8_t> snapshot(const Framebuffer& fb) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < fb.height(); ++y) out.insert(out.end(), fb.row(y), fb.row(y) + fb.width());
+    return out;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    TestScreen s{VideoAdapter::EGA};
+    const PageCell& cell(int row, int column) { return s.decoder.page().cellAt(row, column); }
+    // Foreground (white, slot 7) pixels of a cell on the default black page.
+    int ink(int row, int column, int widthCells = 1) {
+        return count(s.fb, s.cellX(column), s.cellY(row), 12 * widthCells, s.decoder.page().cellHeight, 7);
+    }
+};
+
+TEST_F(RendererTest, DoubleWidthInTheLastColumnIsDrawnSingle) {
+    s.show(bytes({0x0C}) + apa(5, 40) + bytes({0x8E, 'W'}));
+    EXPECT_EQ(cell(4, 39).requestedSize(), SizeDoubleWidth);
+    EXPECT_EQ(cell(4, 39).drawnSize(), SizeNormal);
+    // Nothing spills right of the page.
+    EXPECT_EQ(count(s.fb, s.cellX(40), s.cellY(4), 40, 10, 7), 0);
+    EXPECT_GT(ink(4, 39), 0);
+}
+
+TEST_F(RendererTest, DoubleHeightCoversTheCellBelowUntilOverwritten) {
+    // DBH on row 5 writes into row 4, whose lower half covers row 5.
+    s.show(bytes({0x0C}) + apa(5, 1) + bytes({0x8D, 'H'}));
+    EXPECT_EQ(cell(3, 0).drawnSize(), SizeDoubleHeight);
+    EXPECT_TRUE(cell(4, 0).coveredFromAbove());
+    const int tall = count(s.fb, s.cellX(0), s.cellY(3), 12, 20, 7);
+    EXPECT_GT(count(s.fb, s.cellX(0), s.cellY(4), 12, 10, 7), 0);  // lower half drawn
+
+    s.feed(apa(4, 1) + bytes({0x8C, 'H'}));
+    EXPECT_EQ(cell(3, 0).drawnSize(), SizeNormal);
+    EXPECT_FALSE(cell(4, 0).covered());
+    EXPECT_EQ(count(s.fb, s.cellX(0), s.cellY(4), 12, 10, 7), 0);  // the uncovered cell was repainted
+    EXPECT_LT(count(s.fb, s.cellX(0), s.cellY(3), 12, 10, 7), tall);
+}
+
+TEST_F(RendererTest, DoubleSizeCoversThreeNeighboursAndGivesThemBack) {
+    s.show(bytes({0x0C}) + apa(6, 1) + bytes({0x8F, 'S'}));
+    EXPECT_EQ(cell(4, 0).drawnSize(), SizeDoubleSize);
+    EXPECT_TRUE(cell(4, 1).coveredFromLeft());
+    EXPECT_TRUE(cell(5, 0).coveredFromAbove());
+    EXPECT_TRUE(cell(5, 1).coveredFromAbove());
+    // Overwriting the left half: the right half keeps its requested size and
+    // becomes a double-size space of its own.
+    s.feed(apa(5, 1) + bytes({'s'}));
+    EXPECT_EQ(cell(4, 0).drawnSize(), SizeNormal);
+    EXPECT_FALSE(cell(5, 0).covered());
+    EXPECT_FALSE(cell(4, 1).covered());
+    EXPECT_EQ(cell(4, 1).drawnSize(), SizeDoubleSize);
+    EXPECT_TRUE(cell(5, 2).coveredFromAbove());
+}
+
+TEST_F(RendererTest, ShrinkingKeepsTheRightNeighboursOwnLowerHalf) {
+    // Two double-height characters side by side; the left one becomes normal.
+    s.show(bytes({0x0C}) + apa(5, 1) + bytes({0x8D, 'A', 'B'}));
+    ASSERT_TRUE(cell(4, 1).coveredFromAbove());
+    s.feed(apa(4, 1) + bytes({0x8C, 'a'}));
+    EXPECT_EQ(cell(3, 1).drawnSize(), SizeDoubleHeight);
+    EXPECT_TRUE(cell(4, 1).coveredFromAbove());
+    EXPECT_FALSE(cell(4, 0).covered());
+}
+
+TEST_F(RendererTest, DoubleHeightIsRefusedWhereTheRowBelowDiffers) {
+    // Row 6 protected: double height on row 5 may not reach into it.
+    s.show(bytes({0x0C}) + apa(6, 1) + bytes({CSI, 0x31, 0x50}) + apa(6, 1) + bytes({ESC, 0x22, 0x40}) + apa(5, 1) +
+           bytes({0x8D, 'P'}));
+    EXPECT_EQ(cell(4, 1).requestedSize(), SizeDoubleHeight);
+    EXPECT_EQ(cell(4, 1).drawnSize(), SizeNormal);
+    // The last row has no row below.
+    s.feed(bytes({ESC, 0x22, 0x40}) + apa(24, 1) + bytes({0x8D, 'L'}));
+    EXPECT_EQ(cell(23, 1).requestedSize(), SizeDoubleHeight);
+    EXPECT_EQ(cell(23, 1).drawnSize(), SizeNormal);
+}
+
+TEST_F(RendererTest, ConcealedTextShowsOnlyWhenRevealed) {
+    s.show(bytes({0x0C}) + apa(3, 1) + bytes({0x98, 'X', 0x9F, 'Y'}));
+    EXPECT_EQ(ink(2, 0), 0);
+    EXPECT_GT(ink(2, 1), 0);
+    s.renderer.settings().reveal = true;
+    s.renderer.redrawPage();
+    EXPECT_GT(ink(2, 0), 0);
+    // Plain display ignores conceal as well as colours.
+    s.renderer.settings().reveal = false;
+    s.renderer.settings().attributes = false;
+    s.renderer.redrawPage();
+    EXPECT_GT(ink(2, 0), 0);
+}
+
+TEST_F(RendererTest, UnderlinedMosaicUsesTheSeparatedFontWithoutALine) {
+    s.show(bytes({0x0C}) + apa(2, 1) + bytes({0x9A, 0x0E, 0x7F, 0x0F, 0x99, 'T', 0x9A, 'U'}));
+    const GlyphFontView& sep = s.prim->glyphFont(FontSeparated);
+    ASSERT_EQ(sep.height, 10);
+    const uint8_t* g = sep.data + (0x7F - 0x20) * 20;
+    for (int r = 0; r < 10; ++r) {
+        const unsigned bits = (g[r] << 4) | (g[10 + r] >> 4);
+        for (int c = 0; c < 12; ++c) {
+            EXPECT_EQ(s.fb.pixel(s.cellX(0) + c, s.cellY(1) + r), (bits & (0x800u >> c)) ? 7 : 0) << r << "," << c;
+        }
+    }
+    // An underlined text cell gets its line.
+    EXPECT_EQ(count(s.fb, s.cellX(2), s.cellY(1) + 9, 12, 1, 7), 12);
+}
+
+TEST_F(RendererTest, SlowFlashHidesAndShowsEvery18Ticks) {
+    s.show(bytes({0x0C}) + apa(2, 1) + bytes({0x88, 'F', 0x89, 'S'}));
+    ASSERT_EQ(cell(1, 0).flashMode(), 0x40);
+    const int shown = ink(1, 0);
+    ASSERT_GT(shown, 0);
+    struct Step {
+        int ticks;
+        bool visible;
+    };
+    const Step steps[] = {{17, true}, {1, true}, {17, true}, {1, false}, {17, false}, {1, true}};
+    for (const Step& st : steps) {
+        s.run(st.ticks);
+        EXPECT_EQ(ink(1, 0), st.visible ? shown : 0);
+        EXPECT_GT(ink(1, 1), 0);  // the steady neighbour
+    }
+    // No flashing while a window is open or with plain display.
+    s.renderer.settings().windowOpen = true;
+    s.run(36);
+    EXPECT_EQ(ink(1, 0), shown);
+}
+
+TEST_F(RendererTest, PhaseFlashMovesTheHiddenGroupEachThirdOfASecond) {
+    // Phases 1, 2, 3 in three cells (flashing forms 2, 3, 4).
+    s.show(bytes({0x0C}) + apa(2, 1) + bytes({CSI, 0x32, 0x41, 'A', CSI, 0x33, 0x41, 'B', CSI, 0x34, 0x41, 'C'}));
+    s.run(5);
+    const int a = ink(1, 0), b = ink(1, 1), c = ink(1, 2);
+    ASSERT_GT(a * b * c, 0);
+    // Phase 2 hides group 0x20, phase 3 group 0x40, then phase 1 group 0x60.
+    s.run(1);
+    EXPECT_EQ(ink(1, 0), 0);
+    EXPECT_EQ(ink(1, 1), b);
+    s.run(6);
+    EXPECT_EQ(ink(1, 0), 0);
+    EXPECT_EQ(ink(1, 1), 0);
+    EXPECT_EQ(ink(1, 2), c);
+    s.run(6);
+    EXPECT_EQ(ink(1, 0), a);
+    EXPECT_EQ(ink(1, 1), 0);
+    EXPECT_EQ(ink(1, 2), 0);
+}
+
+TEST_F(RendererTest, CursorBlinksOnItsCell) {
+    s.show(bytes({0x0C}) + apa(3, 5) + bytes({0x11}));
+    // The replay leaves the cursor at the start of the last row; put it back.
+    s.feed(apa(3, 5));
+    const int x = s.cellX(4), y = s.cellY(2);
+    EXPECT_FALSE(s.renderer.cursorBlinkDue());
+    s.renderer.tick(10);
+    EXPECT_TRUE(s.renderer.cursorBlinkDue());
+    s.renderer.cursorStep();
+    EXPECT_FALSE(s.renderer.cursorBlinkDue());
+    // Transparent background: the block takes colour index 2.
+    EXPECT_EQ(count(s.fb, x, y, 12, 10, s.decoder.colours().displayColour(2)), 120);
+    s.renderer.cursorStep();
+    EXPECT_EQ(count(s.fb, x, y, 12, 10, 0), 120);
+    // A cursor switched off is removed and not drawn again.
+    s.renderer.cursorStep();
+    s.feed(bytes({0x14}));
+    s.renderer.cursorStep();
+    s.renderer.cursorStep();
+    EXPECT_EQ(count(s.fb, x, y, 12, 10, 0), 120);
+}
+
+TEST_F(RendererTest, CursorOnADarkBackgroundUsesIndex10) {
+    s.show(bytes({0x0C}) + apa(3, 1) + bytes({0x94, 'x', 0x11}));
+    s.feed(apa(3, 1));
+    s.renderer.cursorStep();
+    EXPECT_EQ(count(s.fb, s.cellX(0), s.cellY(2), 12, 10, s.decoder.colours().displayColour(10)), 120);
+}
+
+TEST(RendererFormat, TwentyRowFormatReloadsFontsAndKeepsToItsRows) {
+    TestScreen s(VideoAdapter::VGA);
+    EXPECT_EQ(s.renderer.loadedFontHeight(), 14);
+    s.show(bytes({US, 0x2D, 0x42, 0x41, 0x0C}));
+    EXPECT_EQ(s.decoder.page().cellHeight, 17);
+    EXPECT_EQ(s.renderer.loadedFontHeight(), 17);
+
+    const auto before = snapshot(s.fb);
+    s.renderer.redrawCell(20 * 40 + 3);
+    s.renderer.redrawCell(kSpareCell);
+    s.renderer.drawRowBackground(20);
+    s.renderer.redrawRange(20, 23, false);
+    s.renderer.redrawRange(21 * 40, 0, true);
+    EXPECT_EQ(snapshot(s.fb), before);
+
+    s.feed(bytes({US, 0x2D, 0x71}));
+    EXPECT_EQ(s.renderer.loadedFontHeight(), 14);
+}
+
+TEST(RendererFormat, MissingFontsAreReportedAsMessage1) {
+    TestScreen s(VideoAdapter::EGA);
+    int fatal = 0;
+    s.renderer.setFatalHandler([&](int m) { fatal = m; });
+    s.renderer.setFontDirectory("/nonexistent-font-directory");
+    s.feed(bytes({US, 0x2D, 0x42, 0x41}));  // 12-pixel cells: not loaded yet
+    EXPECT_EQ(fatal, 1);
+    EXPECT_EQ(s.renderer.loadedFontHeight(), 0);
+    s.feed(bytes({0x0C, 'A'}));  // drawing without fonts stays inside the screen
+}
+
+TEST(RendererColours, ColoursOffAndHerculesUseTheDefaultColours) {
+    TestScreen s(VideoAdapter::EGA);
+    s.renderer.settings().colours = false;
+    s.renderer.settings().defaultForeground = 14;
+    s.renderer.settings().defaultBackground = 1;
+    s.show(bytes({0x0C}) + apa(2, 1) + bytes({0x81, 0x92, 'X'}));
+    const int x = s.cellX(0), y = s.cellY(1);
+    EXPECT_EQ(count(s.fb, x, y, 12, 10, 14) + count(s.fb, x, y, 12, 10, 1), 120);
+    EXPECT_GT(count(s.fb, x, y, 12, 10, 14), 0);
+
+    TestScreen h(VideoAdapter::Hercules);
+    h.show(bytes({0x0C}) + apa(2, 1) + bytes({0x81, 0x92, 'X', 0x9D, 'Y'}));
+    EXPECT_GT(count(h.fb, h.cellX(0), h.cellY(1), 12, 10, 1), 0);
+    EXPECT_LT(count(h.fb, h.cellX(0), h.cellY(1), 12, 10, 1), 60);
+    EXPECT_GT(count(h.fb, h.cellX(1), h.cellY(1), 12, 10, 1), 60);  // inverse
+}
+
+TEST(RendererColours, TransparentDoubleHeightTakesBothRowColours) {
+    TestScreen s(VideoAdapter::EGA);
+    // Rows 4 and 5 red and green; double size written on row 5 lands in row 4.
+    s.show(bytes({0x0C}) + apa(4, 1) + bytes({ESC, 0x23, 0x21, 0x51}) + apa(5, 1) + bytes({ESC, 0x23, 0x21, 0x52}) +
+           apa(5, 1) + bytes({0x8F, ' '}));
+    const uint8_t red = s.decoder.colours().displayColour(1), green = s.decoder.colours().displayColour(2);
+    EXPECT_EQ(count(s.fb, s.cellX(0), s.cellY(3), 24, 10, red), 240);
+    EXPECT_EQ(count(s.fb, s.cellX(0), s.cellY(4), 24, 10, green), 240);
+    // The bands fill the whole page window width.
+    EXPECT_EQ(s.fb.pixel(s.layout.window.left, s.cellY(3)), red);
+    EXPECT_EQ(s.fb.pixel(s.layout.window.right, s.cellY(4)), green);
+}
+
+TEST(RendererScroll, RowCopiesMoveWholePixelRows) {
+    TestScreen s(VideoAdapter::VGA);
+    s.show(bytes({0x0C}) + apa(6, 1) + bytes({'1'}) + apa(7, 1) + bytes({'2'}));
+    const int ch = s.decoder.page().cellHeight;
+    std::vector<uint8_t> row6;
+    for (int y = s.cellY(6); y < s.cellY(6) + ch; ++y) row6.insert(row6.end(), s.fb.row(y), s.fb.row(y) + 640);
+    s.renderer.copyRowsUp(5, 10);
+    std::vector<uint8_t> moved;
+    for (int y = s.cellY(5); y < s.cellY(5) + ch; ++y) moved.insert(moved.end(), s.fb.row(y), s.fb.row(y) + 640);
+    EXPECT_EQ(moved, row6);
+    s.renderer.copyRowsDown(5, 10);
+    moved.clear();
+    for (int y = s.cellY(6); y < s.cellY(6) + ch; ++y) moved.insert(moved.end(), s.fb.row(y), s.fb.row(y) + 640);
+    EXPECT_EQ(moved, row6);
+    // Bad arguments never reach outside the page.
+    const auto before = snapshot(s.fb);
+    s.renderer.copyRowsUp(-3, 30);
+    s.renderer.copyRowsDown(10, 5);
+    EXPECT_EQ(snapshot(s.fb), before);
+}
+
+TEST(RendererRobustness, ArbitraryBytesStayInsideTheScreen) {
+    std::mt19937 rng(1234);
+    for (VideoAdapter a : {VideoAdapter::EGA, VideoAdapter::VGA, VideoAdapter::Hercules}) {
+        TestScreen s(a);
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint8_t> data(1500);
+            for (auto& b : data) b = static_cast<uint8_t>(rng());
+            // Bias towards the interesting controls.
+            for (size_t i = 0; i + 1 < data.size(); i += 37) data[i] = (rng() & 1) ? US : CSI;
+            // Stored page files too: text, screen and decoder formats.
+            data[0] = static_cast<uint8_t>("TSDx"[round % 4]);
+            s.show(data);
+            s.run(20);
+            s.renderer.cursorStep();
+            s.renderer.settings().attributes = round % 3 != 0;
+            s.renderer.redrawPage();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zz::testing
