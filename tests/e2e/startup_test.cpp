@@ -65,6 +65,8 @@ TEST(Startup, NormalRunWritesTheConfigurationInItsForm) {
     for (size_t at; (at = expected.find("C:\\ZZ\\")) != std::string::npos;) expected.replace(at, 6, home);
     // An empty DRIVER cannot be opened, so loading the driver at start-up sets it to the null driver.
     expected.replace(expected.find("Decoderno="), 0, "Driver=NULL.DRV\r\n");
+    // Loading the country profile turns COUNTRY into capitals.
+    expected.replace(expected.find("Country=Deutschland"), 19, "Country=DEUTSCHLAND");
     EXPECT_EQ(dir.read("ZOZIZOZU.INI"), expected);
 }
 

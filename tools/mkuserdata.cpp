@@ -1,0 +1,19 @@
+// Writes the empty user data file STANDARD.BPT that a new installation starts
+// with, so that the first start finds the user named by the default USERNAME.
+#include <cstdio>
+#include <string>
+
+#include "settings/user_data.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkuserdata TARGET.BPT\n");
+        return 2;
+    }
+    zz::UserDataStore store;
+    if (!store.saveUserData(std::string(argv[1]))) {
+        std::fprintf(stderr, "mkuserdata: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
