@@ -5,6 +5,7 @@
 #include <fstream>
 #include <new>
 
+#include "access/demo_driver.h"
 #include "platform/dos_codepage.h"
 #include "platform/png_image.h"
 #include "platform/sdl_host.h"
@@ -237,6 +238,7 @@ void Program::loadAndStartDriver() {
     host.clock = clock_.get();
     host.lines = lines_;
     registerBuiltInDrivers(drivers_, host);
+    registerDemoDriver(drivers_, homeFile("DEMO"), lines_);
     DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
         std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
         if (!dos_.fileExists(path)) return std::nullopt;
@@ -276,7 +278,15 @@ void Program::runMainLoop() {
     conn.hooks().blinkPageCursor = [this] { renderer_->cursorStep(); };
 
     inputWait_ = std::make_unique<InputWait>(*input_, *clock_);
-    inputWait_->setIdleHook([this] { connection_->idleStep(); });
+    inputWait_->setIdleHook([this] {
+        connection_->idleStep();
+        // A page comes in a burst: take what the line holds now, looking at
+        // the keyboard between bytes, before the wait may block again.
+        for (int n = 0; n < 8192 && !input_->keyWaiting(); ++n) {
+            if (!connection_->receiveStep()) break;
+            if (n % 64 == 63) input_->pump();
+        }
+    });
     inputWait_->setDescriptorHook([this] {
         std::vector<int> fds;
         lines_->collect(fds);
