@@ -69,9 +69,15 @@ void MainLoop::run() {
         }
         if (ev & EventKey) {
             handleKey(p_.input.readKey());
+            lastPointer_ = 0;
             continue;
         }
-        if (ev & EventAnyPointer) handlePointer(ev, p_.input.pointerX(), p_.input.pointerY());
+        // The wait reports a release a second time when the call before still
+        // saw the press; the loop acts on each release once.
+        constexpr uint16_t kReleases = EventLeftReleased | EventRightReleased | EventMiddleReleased;
+        uint16_t act = ev & ~(lastPointer_ & kReleases);
+        lastPointer_ = ev;
+        if (act & EventAnyPointer) handlePointer(act, p_.input.pointerX(), p_.input.pointerY());
     }
 }
 

@@ -108,6 +108,7 @@ private:
     bool quit_ = false;
     int highlighted_ = -1;
     bool shiftTab_ = false;
+    uint16_t lastPointer_ = 0;  // the pointer bits of the previous wait
 };
 
 // The command of a function key or other accelerator, 0 for none.

@@ -229,6 +229,14 @@ void Program::configure() {
     userData_.paths.path.fill(homeDirectory_);
     readConfiguration(settings_, homeFile("ZOZIZOZU.INI"), *messageSink_, !hercules);
     if (commandLine_.options.standardColours) applyInterfaceColourDefaults(settings_, hercules);
+    // --service=host[:port] chooses network access to that service, as the
+    // access dialog would; the choice is kept in the configuration.
+    if (auto service = hostSettings_.get("service")) {
+        settings_.DRIVER = "NET.DRV";
+        settings_.DECODERNO = 40;
+        settings_.INDEX = 4;
+        settings_.LANPATH = utf8ToDosLossy(*service).substr(0, 99);
+    }
 }
 
 void Program::loadAndStartDriver() {
@@ -277,7 +285,11 @@ void Program::runMainLoop() {
     conn.hooks().applyFlashClocks = [this] { renderer_->flashStep(); };
     conn.hooks().blinkPageCursor = [this] { renderer_->cursorStep(); };
 
-    inputWait_ = std::make_unique<InputWait>(*input_, *clock_);
+    // Step 8 of start-up found the mouse; it is initialised with the window layer.
+    mouse_ = std::make_unique<Mouse>(adapter_, settings_);
+    mouse_->initMouse(mousePresent_);
+    if (mousePresent_) mouse_->showPointer();
+    inputWait_ = std::make_unique<InputWait>(*input_, *clock_, mouse_.get());
     inputWait_->setIdleHook([this] {
         connection_->idleStep();
         // A page comes in a burst: take what the line holds now, looking at
@@ -347,6 +359,7 @@ void Program::shutdown() {
     // Step 6: fonts and buffers.
     mainLoop_.reset();
     inputWait_.reset();
+    mouse_.reset();
     connection_.reset();
     renderer_.reset();
     decoder_.reset();

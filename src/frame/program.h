@@ -34,6 +34,7 @@
 #include "settings/user_data.h"
 #include "frame/main_loop.h"
 #include "ui/input_wait.h"
+#include "ui/pointer.h"
 
 namespace zz {
 
@@ -131,6 +132,7 @@ private:
     CountryState country_;
     std::shared_ptr<LineWatch> lines_ = std::make_shared<LineWatch>();
     std::unique_ptr<OnlineConnection> connection_;
+    std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<InputWait> inputWait_;
     std::unique_ptr<MainLoop> mainLoop_;
     bool exiting_ = false;
