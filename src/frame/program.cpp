@@ -16,6 +16,20 @@ namespace zz {
 
 namespace {
 
+// DRCS units first throw away the keys typed ahead, up to an Esc.
+class KeyboardTypeAhead : public TypeAhead {
+public:
+    explicit KeyboardTypeAhead(HostInput& input) : input_(input) {}
+    void discardUntilEscape() override {
+        input_.pump();
+        while (input_.keyWaiting())
+            if (input_.takeKey() == 27) break;
+    }
+
+private:
+    HostInput& input_;
+};
+
 constexpr size_t kMemoryTestSize = 64000;
 constexpr size_t kDriverImageSize = 5000;
 constexpr size_t kPageIndexSize = 11799;
@@ -103,11 +117,8 @@ void Program::startUp() {
     // Step 8: the mouse.
     mousePresent_ = !commandLine_.options.noMouse;
     // Step 9: the display palette's default levels.
-    if (adapter_ != VideoAdapter::Hercules) {
-        static constexpr uint8_t kDisplayPalette[16] = {0x00, 0x24, 0x12, 0x36, 0x09, 0x2D, 0x1B, 0x3F,
-                                                        0x38, 0x04, 0x02, 0x06, 0x01, 0x05, 0x03, 0x07};
-        for (int i = 0; i < 16; ++i) framebuffer_->setPaletteSlot(i, kDisplayPalette[i]);
-    }
+    if (adapter_ != VideoAdapter::Hercules)
+        for (int i = 0; i < 16; ++i) framebuffer_->setPaletteSlot(i, ColourTables::egaPaletteBits(i));
     // Step 10: page buffers.
     if (!reserve(pageIndexBuffer_, kPageIndexSize) || !reserve(pageDataBuffer_, kPageDataSize))
         exitWithMessage(FatalNoMemory);
@@ -279,6 +290,8 @@ void Program::runMainLoop() {
     OnlineConnection& conn = *connection_;
     decoder_->setByteSource(&conn);
     decoder_->setTerminalLink(&conn);
+    typeAhead_ = std::make_unique<KeyboardTypeAhead>(*input_);
+    decoder_->setTypeAhead(typeAhead_.get());
     conn.setLineWatch(lines_.get());
     conn.setCommandFiles(&dos_, homeDirectory_);
     conn.setConnectWaitSeconds(commandLine_.options.connectWaitSeconds);
@@ -361,6 +374,8 @@ void Program::shutdown() {
     inputWait_.reset();
     mouse_.reset();
     connection_.reset();
+    if (decoder_) decoder_->setTypeAhead(nullptr);
+    typeAhead_.reset();
     renderer_.reset();
     decoder_.reset();
     menuFont_.release();

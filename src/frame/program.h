@@ -132,6 +132,7 @@ private:
     CountryState country_;
     std::shared_ptr<LineWatch> lines_ = std::make_shared<LineWatch>();
     std::unique_ptr<OnlineConnection> connection_;
+    std::unique_ptr<TypeAhead> typeAhead_;
     std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<InputWait> inputWait_;
     std::unique_ptr<MainLoop> mainLoop_;
