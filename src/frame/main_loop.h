@@ -7,7 +7,7 @@
 #include <string>
 
 #include "access/status_fields.h"
-#include "frame/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
 
 namespace zz {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
 
 namespace zz {

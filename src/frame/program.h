@@ -18,7 +18,7 @@
 #include "frame/host_settings.h"
 #include "frame/message_file.h"
 #include "frame/panel_bitmaps.h"
-#include "frame/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "frame/start_options.h"
 #include "frame/stderr_messages.h"
 #include "platform/dos_files.h"

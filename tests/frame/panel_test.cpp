@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/panel_bitmaps.h"
-#include "frame/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
 #include "platform/png_image.h"
 

@@ -1,4 +1,4 @@
-#include "frame/screen_layout.h"
+#include "screen/screen_layout.h"
 
 namespace zz {
 
