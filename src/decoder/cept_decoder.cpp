@@ -572,13 +572,11 @@ void Decoder::fullScreenBackground(int f) {
     else if (f == 0x5E) colour = 8;
     else return;
     for (int r = 0; r < kPageMaxRows; ++r) page_.rowAttribute(r).setColour(colour);
+    // The band spans the whole page window, beyond the cells: a drawn row
+    // needs its band and then its cells again.
     for (int r = 0; r < rows(); ++r) {
-        if (r == 0 || r == rows() - 1) {
+        if (r == 0 || r == rows() - 1 || page_.rowAttribute(r).drawn()) {
             redrawRow(r);
-        } else if (page_.rowAttribute(r).drawn()) {
-            for (int i = r * kPageColumns; i < (r + 1) * kPageColumns; ++i) {
-                if (page_.cell(i).backgroundColour() == 8) display_->redrawCell(i);
-            }
         } else {
             display_->drawRowBackground(r);
         }

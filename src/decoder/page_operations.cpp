@@ -77,9 +77,10 @@ void Decoder::scrollAreaUp() {
     display_->drawRowBackground(bottom);
     redrawRow(bottom);
     redrawRow(top);
-    int firstColour = page_.rowAttribute(0).colour();
+    // Row colours stay in place while the pixels moved: a row whose band
+    // came from a row of another colour is drawn again.
     for (int r = top + 1; r < bottom; ++r) {
-        if (page_.rowAttribute(r).colour() != firstColour) redrawRow(r);
+        if (page_.rowAttribute(r).colour() != page_.rowAttribute(r + 1).colour()) redrawRow(r);
     }
 }
 
@@ -100,12 +101,17 @@ void Decoder::scrollAreaDown() {
     if (top + 1 <= bottom) {
         for (int c = 0; c < kPageColumns; ++c) page_.cellAt(top + 1, c).drawing &= static_cast<uint8_t>(~PageCell::kCoveredAboveBit);
     }
+    // Nothing on the area's last row may reach below the area: the row that
+    // moved onto it keeps only the width of its enlarged characters.
+    for (int c = 0; c < kPageColumns; ++c) {
+        PageCell& cell = page_.cellAt(bottom, c);
+        cell.setDrawnSize(cell.drawnSize() & ~SizeDoubleHeight);
+    }
     display_->drawRowBackground(top);
     redrawRow(top);
     redrawRow(bottom);
-    int firstColour = page_.rowAttribute(0).colour();
     for (int r = top + 1; r < bottom; ++r) {
-        if (page_.rowAttribute(r).colour() != firstColour) redrawRow(r);
+        if (page_.rowAttribute(r).colour() != page_.rowAttribute(r - 1).colour()) redrawRow(r);
     }
 }
 

@@ -150,6 +150,20 @@ bool PageRenderer::layoutCell(int index) {
     return draw;
 }
 
+int PageRenderer::characterAbove(int index) const {
+    const PageMemory& p = page();
+    const int above = index - kPageColumns;
+    if (above < 0) return -1;
+    const PageCell& a = p.cells[static_cast<size_t>(above)];
+    if (!a.covered() && (a.drawnSize() & SizeDoubleHeight)) return above;
+    // The right half of a double-size character: its left half owns the cell.
+    if (a.coveredFromLeft() && above % kPageColumns > 0) {
+        const PageCell& left = p.cells[static_cast<size_t>(above - 1)];
+        if (!left.covered() && left.drawnSize() == SizeDoubleSize) return above - 1;
+    }
+    return -1;
+}
+
 // ---- drawing ---------------------------------------------------------------
 
 void PageRenderer::redrawCell(int index) {
@@ -184,6 +198,17 @@ void PageRenderer::redrawRange(int first, int last, bool singleCell) {
         for (int r = first; r <= last; ++r) {
             drawRowBackground(r);
             p.rowAttribute(r).setDrawn(true);
+        }
+        // The bands just painted over the lower halves of enlarged characters
+        // standing in the row above the range; those are drawn again.
+        if (settings_.attributes && first > 0 && first <= last) {
+            int previous = -1;
+            for (int i = first * kPageColumns; i < (first + 1) * kPageColumns; ++i) {
+                if (!p.cells[static_cast<size_t>(i)].coveredFromAbove()) continue;
+                const int owner = characterAbove(i);
+                if (owner >= 0 && owner != previous) drawCell(owner, true, false);
+                previous = owner;
+            }
         }
         for (int i = first * kPageColumns; i < (last + 1) * kPageColumns; ++i) {
             const PageCell& c = p.cells[static_cast<size_t>(i)];

@@ -96,6 +96,9 @@ private:
     // Layout of the cell's drawn size; false when nothing more is to be drawn.
     bool layoutCell(int index);
     void setCoverage(int index, uint8_t flag, bool on, bool& changed);
+    // The enlarged character in the row above whose lower half covers the
+    // cell, or -1.
+    int characterAbove(int index) const;
     // Draws a cell; `withFlash` applies the flash state (range redraws),
     // `skipBlank` leaves transparent blank cells to the row band.
     void drawCell(int index, bool withFlash, bool skipBlank);

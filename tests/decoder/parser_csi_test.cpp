@@ -64,7 +64,39 @@ TEST_F(CsiTest, ScrollUpMovesCellsAndRowAttributes) {
     EXPECT_EQ(display.copiesUp[0], std::make_pair(2, 5));
     EXPECT_TRUE(display.rowRedrawn(5));
     EXPECT_TRUE(display.rowRedrawn(2));
-    EXPECT_TRUE(display.rowRedrawn(4));  // its colour differs from row 1's
+    EXPECT_TRUE(display.rowRedrawn(4));  // its band came from a row of another colour
+}
+
+TEST_F(CsiTest, ScrolledRowsReceivingAnotherRowColourAreRedrawn) {
+    // Area rows 3..7; row 5 alone is red, like row 1 the others keep colour 0.
+    struct Case {
+        const char* name;
+        std::string scroll;
+        int mustRedraw;  // 0-based: the row that received the red row's pixels
+    };
+    const Case cases[] = {
+        {"up", "\x9b\x30\x60", 3},
+        {"down", "\x9b\x31\x60", 5},
+    };
+    for (const Case& c : cases) {
+        decoder.powerOn();
+        feed(letteredRows() + "\x1f\x45\x41\x1b\x23\x21\x51\x9b\x33\x3b\x37\x55");
+        display.reset();
+        feed(c.scroll);
+        EXPECT_TRUE(display.rowRedrawn(c.mustRedraw)) << c.name;
+        EXPECT_TRUE(display.rowRedrawn(4)) << c.name;  // the red row got colour-0 pixels
+        EXPECT_EQ(page().rowAttributes[4].colour(), 1) << c.name;
+    }
+}
+
+TEST_F(CsiTest, DoubleHeightScrolledOntoTheAreasLastRowIsDrawnNormal) {
+    // Area rows 3..7; double size written from row 7 stands on row 6.
+    feed("\x9b\x33\x3b\x37\x55\x1f\x47\x41\x8f" "D");
+    page().cellAt(5, 0).setDrawnSize(SizeDoubleSize);  // as the renderer lays it out
+    feed("\x9b\x31\x60");
+    EXPECT_EQ(cell(6, 0).glyph, 'D');
+    EXPECT_EQ(cell(6, 0).drawnSize(), SizeDoubleWidth);
+    EXPECT_EQ(cell(6, 0).requestedSize(), SizeDoubleSize);
 }
 
 TEST_F(CsiTest, ScrollDownMirrors) {
