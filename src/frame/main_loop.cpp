@@ -1,7 +1,6 @@
 #include "frame/main_loop.h"
 
 #include "access/connection.h"
-#include "access/driver_slots.h"
 #include "decoder/cept_decoder.h"
 #include "frame/config.h"
 #include "frame/message_sink.h"
@@ -111,7 +110,7 @@ void MainLoop::handleKey(uint16_t key) {
     case 349: send(std::string_view(&DCT, 1)); return;
     case 271:
         shiftTab_ = !shiftTab_;
-        p_.driver.driverControl(8, shiftTab_ ? 1 : 0);
+        p_.connection.shiftTabSwitched(shiftTab_);
         return;
     default: break;
     }
@@ -144,17 +143,15 @@ void MainLoop::toggle(uint16_t command) {
     switch (command) {
     case CmdPlainDisplay:
         r.attributes = !r.attributes;
-        p_.driver.driverControl(5, 0);
+        p_.connection.plainDisplaySwitched();
         redrawPage();
         break;
     case CmdReveal:
         r.reveal = !r.reveal;
-        if (r.attributes) {
-            p_.driver.driverControl(6, 0);
-            redrawPage();
-        }
+        p_.connection.revealSwitched(!r.attributes);
+        if (r.attributes) redrawPage();
         break;
-    case CmdKeepAlive: p_.connection.setKeepAliveLive(!p_.connection.keepAliveLive()); break;
+    case CmdKeepAlive: p_.connection.toggleKeepAlive(); break;
     case CmdColours:
         if (p_.adapter == VideoAdapter::Hercules) {
             p_.messages.showMessage(BoxInformation, MessageNoColoursOnHercules);

@@ -15,7 +15,6 @@ namespace zz {
 struct Settings;
 struct StartOptions;
 class Decoder;
-class DriverSlots;
 class InputWait;
 class MessageSink;
 class OnlineConnection;
@@ -59,7 +58,6 @@ struct MainLoopParts {
     Decoder& decoder;
     PageRenderer& renderer;
     OnlineConnection& connection;
-    DriverSlots& driver;
     InputWait& input;
     MessageSink& messages;
 };

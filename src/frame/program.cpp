@@ -320,7 +320,7 @@ void Program::runMainLoop() {
 
     mainLoop_ = std::make_unique<MainLoop>(MainLoopParts{commandLine_.options, settings_, adapter_, *framebuffer_,
                                                          *primitives_, layout_, panelFile_, *decoder_, *renderer_,
-                                                         conn, driverSlots_, *inputWait_, *messageSink_});
+                                                         conn, *inputWait_, *messageSink_});
     // A termination signal and the end of a script quit without the question.
     mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
     mainLoop_->setTerminalOutput([this](uint16_t message) {

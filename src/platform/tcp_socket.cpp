@@ -1,0 +1,180 @@
+#include "platform/tcp_socket.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zz {
+
+namespace {
+
+TcpSocket::Failure failureOf(int error) {
+    switch (error) {
+    case ECONNREFUSED: return TcpSocket::Failure::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+    case EADDRNOTAVAIL: return TcpSocket::Failure::Unreachable;
+    default: return TcpSocket::Failure::Other;
+    }
+}
+
+bool pollFor(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0;
+    }
+}
+
+}  // namespace
+
+TcpSocket::~TcpSocket() { close(); }
+
+void TcpSocket::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    state_ = State::Closed;
+}
+
+bool TcpSocket::startConnect(const std::string& host, uint16_t port) {
+    close();
+    failure_ = Failure::None;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (host.empty() || getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+        failure_ = Failure::Unreachable;
+        state_ = State::Failed;
+        return false;
+    }
+    int error = 0;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (r == 0 || errno == EINPROGRESS) {
+            fd_ = fd;
+            state_ = r == 0 ? State::Connected : State::Connecting;
+            break;
+        }
+        error = errno;
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    if (fd_ < 0) {
+        failure_ = failureOf(error);
+        state_ = State::Failed;
+        return false;
+    }
+    return true;
+}
+
+TcpSocket::State TcpSocket::update() {
+    if (state_ != State::Connecting) return state_;
+    if (!pollFor(fd_, POLLOUT, 0)) return state_;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (error == 0) {
+        state_ = State::Connected;
+    } else {
+        failure_ = failureOf(error);
+        ::close(fd_);
+        fd_ = -1;
+        state_ = State::Failed;
+    }
+    return state_;
+}
+
+long TcpSocket::receive(uint8_t* buffer, std::size_t capacity) {
+    if (state_ != State::Connected || capacity == 0) return state_ == State::Connected ? 0 : -1;
+    for (;;) {
+        ssize_t r = ::recv(fd_, buffer, capacity, 0);
+        if (r > 0) return static_cast<long>(r);
+        if (r == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return -1;
+    }
+}
+
+bool TcpSocket::send(const uint8_t* data, std::size_t count, int timeoutMs) {
+    if (state_ != State::Connected) return false;
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t r = ::send(fd_, data + done, count - done, MSG_NOSIGNAL);
+        if (r > 0) {
+            done += static_cast<std::size_t>(r);
+            continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!pollFor(fd_, POLLOUT, timeoutMs)) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TcpSocket::waitReadable(int timeoutMs) const {
+    return fd_ >= 0 && pollFor(fd_, POLLIN, timeoutMs);
+}
+
+bool splitHostPort(const std::string& text, uint16_t defaultPort, std::string& host, uint16_t& port) {
+    std::size_t first = text.find_first_not_of(' ');
+    std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return false;
+    std::string t = text.substr(first, last - first + 1);
+    std::string portText;
+    if (t[0] == '[') {
+        std::size_t close = t.find(']');
+        if (close == std::string::npos) return false;
+        host = t.substr(1, close - 1);
+        std::string rest = t.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest[0] != ':') return false;
+            portText = rest.substr(1);
+        }
+    } else {
+        std::size_t colon = t.rfind(':');
+        if (colon != std::string::npos && t.find(':') == colon) {
+            host = t.substr(0, colon);
+            portText = t.substr(colon + 1);
+        } else {
+            host = t;  // a bare name, or an IPv6 address without a port
+        }
+    }
+    if (host.empty()) return false;
+    if (portText.empty()) {
+        port = defaultPort;
+        return true;
+    }
+    if (portText.size() > 5) return false;
+    unsigned value = 0;
+    for (char c : portText) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > 65535) return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+}  // namespace zz
