@@ -17,8 +17,6 @@ std::string trim(const std::string& s) {
 void HostSettings::readFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     std::string line;
-    // Command-line values are set first and win: file values only fill gaps.
-    std::multimap<std::string, std::string> fromFile;
     while (in && std::getline(in, line)) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
@@ -26,10 +24,7 @@ void HostSettings::readFile(const std::string& hostPath) {
         std::string name = trim(line.substr(0, eq));
         if (name.rfind("--", 0) == 0) name.erase(0, 2);
         std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
-        if (!name.empty()) fromFile.emplace(name, value);
-    }
-    for (auto& [name, value] : fromFile) {
-        if (name == "drive" || !values_.count(name)) values_.emplace(name, value);
+        if (!name.empty()) fileValues_.emplace(name, value);
     }
 }
 
@@ -41,9 +36,12 @@ void HostSettings::set(const std::string& name, const std::string& value) {
 void HostSettings::add(const std::string& name, const std::string& value) { values_.emplace(name, value); }
 
 std::optional<std::string> HostSettings::get(const std::string& name) const {
-    auto range = values_.equal_range(name);
-    if (range.first == range.second) return std::nullopt;
-    return std::prev(range.second)->second;
+    // The command line wins over the file; within each, the last value.
+    for (const auto* map : {&values_, &fileValues_}) {
+        auto range = map->equal_range(name);
+        if (range.first != range.second) return std::prev(range.second)->second;
+    }
+    return std::nullopt;
 }
 
 int HostSettings::number(const std::string& name, int fallback) const {
@@ -55,9 +53,12 @@ int HostSettings::number(const std::string& name, int fallback) const {
 }
 
 std::vector<std::string> HostSettings::all(const std::string& name) const {
+    // File values first, so that a later command-line value for the same thing wins.
     std::vector<std::string> out;
-    auto range = values_.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+    for (const auto* map : {&fileValues_, &values_}) {
+        auto range = map->equal_range(name);
+        for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+    }
     return out;
 }
 

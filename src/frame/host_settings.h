@@ -19,13 +19,14 @@ public:
     void set(const std::string& name, const std::string& value);
     void add(const std::string& name, const std::string& value);
     std::optional<std::string> get(const std::string& name) const;
-    bool has(const std::string& name) const { return values_.count(name) != 0; }
+    bool has(const std::string& name) const { return get(name).has_value(); }
     int number(const std::string& name, int fallback) const;
     // Every value of a repeatable setting (--drive=D:/path), file ones first.
     std::vector<std::string> all(const std::string& name) const;
 
 private:
-    std::multimap<std::string, std::string> values_;
+    std::multimap<std::string, std::string> values_;      // the command line
+    std::multimap<std::string, std::string> fileValues_;  // the host settings file
 };
 
 }  // namespace zz

@@ -68,14 +68,21 @@ void MainLoop::run() {
         }
         if (ev & EventKey) {
             handleKey(p_.input.readKey());
-            lastPointer_ = 0;
             continue;
         }
         // The wait reports a release a second time when the call before still
-        // saw the press; the loop acts on each release once.
-        constexpr uint16_t kReleases = EventLeftReleased | EventRightReleased | EventMiddleReleased;
-        uint16_t act = ev & ~(lastPointer_ & kReleases);
-        lastPointer_ = ev;
+        // saw the press; the loop acts on a release only after its press.
+        uint16_t act = ev;
+        const std::pair<uint16_t, uint16_t> buttons[] = {{EventLeftPressed, EventLeftReleased},
+                                                         {EventRightPressed, EventRightReleased},
+                                                         {EventMiddlePressed, EventMiddleReleased}};
+        for (const auto& [press, release] : buttons) {
+            if (ev & press) buttonsDown_ |= press;
+            if (ev & release) {
+                if (buttonsDown_ & press) buttonsDown_ &= static_cast<uint16_t>(~press);
+                else act &= static_cast<uint16_t>(~release);
+            }
+        }
         if (act & EventAnyPointer) handlePointer(act, p_.input.pointerX(), p_.input.pointerY());
     }
 }
@@ -157,7 +164,9 @@ void MainLoop::toggle(uint16_t command) {
             p_.messages.showMessage(BoxInformation, MessageNoColoursOnHercules);
             break;
         }
-        r.colours = !r.colours;
+        // The live switch changes; the stored COLORS key stays.
+        p_.settings.liveColours = !p_.settings.liveColours;
+        r.colours = p_.settings.liveColours;
         p_.decoder.settings().coloursOff = !r.colours;
         redrawPage();
         break;

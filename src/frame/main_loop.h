@@ -106,7 +106,7 @@ private:
     bool quit_ = false;
     int highlighted_ = -1;
     bool shiftTab_ = false;
-    uint16_t lastPointer_ = 0;  // the pointer bits of the previous wait
+    uint16_t buttonsDown_ = 0;  // press bits of buttons whose release is still to come
 };
 
 // The command of a function key or other accelerator, 0 for none.

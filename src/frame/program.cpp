@@ -1,5 +1,6 @@
 #include "frame/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,8 +102,7 @@ void Program::startUp() {
     // Step 3: driver image buffer.
     if (!reserve(driverImage_, kDriverImageSize)) exitWithMessage(FatalNoMemory);
     // Step 4: the timer tick handler.
-    if (hostSettings_.has("manual-clock")) clock_ = std::make_unique<ManualTickClock>();
-    else clock_ = std::make_unique<SystemTickClock>();
+    clock_ = std::make_unique<SystemTickClock>();
     clock_->installTickHandler([this] {
         timerTick(ticks_);
         if (renderer_) renderer_->tick();
@@ -140,8 +140,8 @@ void Program::applyDisplaySwitches() {
     r.colours = colourAdapter && settings_.liveColours;
     r.attributes = settings_.ATTRIBUT == 0;
     r.reveal = settings_.BTXSHOW != 0;
-    r.defaultForeground = static_cast<uint8_t>(settings_.FOREGROUND & 0x0F);
-    r.defaultBackground = static_cast<uint8_t>(settings_.BACKGROUND & 0x0F);
+    r.defaultForeground = static_cast<uint8_t>(std::clamp<int>(settings_.FOREGROUND, 0, 15));
+    r.defaultBackground = static_cast<uint8_t>(std::clamp<int>(settings_.BACKGROUND, 0, 15));
     DecoderSettings& d = decoder_->settings();
     d.coloursOff = !r.colours;
     d.defaultForeground = r.defaultForeground;
@@ -153,7 +153,10 @@ void Program::selectAdapter() {
     else if (auto a = hostSettings_.get("adapter")) {
         if (*a == "ega") adapter_ = VideoAdapter::EGA;
         else if (*a == "her") adapter_ = VideoAdapter::Hercules;
-        else adapter_ = VideoAdapter::VGA;
+        else {
+            if (*a != "vga") std::fprintf(stderr, "--adapter: ega, vga oder her; es bleibt bei VGA\n");
+            adapter_ = VideoAdapter::VGA;
+        }
     } else {
         adapter_ = VideoAdapter::VGA;
     }
@@ -340,7 +343,26 @@ void Program::prepareMainLoop() {
     country_.loadCountryProfile(settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), *messageSink_, true);
     decoder_->settings().endOfPageByte = country_.profile.endOfPageByte();
     connection_->setCountryProfile(&country_.profile);
+    showStartPage();
     present();
+}
+
+void Program::showStartPage() {
+    // The start page 0000.PIC of the current directory, shown as stored.
+    auto path = dos_.hostPath("0000.PIC");
+    if (!path || !dos_.fileExists("0000.PIC")) return;
+    DosFile file;
+    if (file.open(dos_, "0000.PIC", DosOpenMode::Read) != 0) return;
+    long size = file.size();
+    if (size <= 0) return;
+    std::vector<uint8_t> data;
+    if (!reserve(data, static_cast<size_t>(size))) {
+        messageSink_->showMessage(BoxError, 11);
+        return;
+    }
+    long got = file.read(data.data(), data.size());
+    if (got <= 0) return;
+    decoder_->replayStoredPage(data.data(), static_cast<size_t>(got));
 }
 
 bool Program::screenshot(const std::string& hostPath) { return writePng(hostPath, *framebuffer_); }

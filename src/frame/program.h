@@ -88,6 +88,7 @@ private:
     // The main loop's preparation and the loop itself.
     void runMainLoop();
     void prepareMainLoop();
+    void showStartPage();
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
     bool reserve(std::vector<uint8_t>& buffer, size_t size);

@@ -66,9 +66,13 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
             if (!code) return fail("unknown key '" + args[0] + "'");
             c.key = *code;
         } else if (word == "text") {
-            if (rest.empty()) return fail("text needs a string");
+            // Everything after the one blank that follows the word is typed.
+            std::string typed = raw.substr(raw.find("text") + 4);
+            if (!typed.empty() && (typed[0] == ' ' || typed[0] == '\t')) typed.erase(0, 1);
+            while (!typed.empty() && typed.back() == '\r') typed.pop_back();
+            if (typed.empty()) return fail("text needs a string");
             c.kind = ScriptCommand::Text;
-            c.text = utf8ToDosLossy(rest);
+            c.text = utf8ToDosLossy(typed);
         } else if (word == "move" || word == "click") {
             c.kind = word == "move" ? ScriptCommand::Move : ScriptCommand::Click;
             size_t want = c.kind == ScriptCommand::Move ? 2 : 3;

@@ -18,10 +18,10 @@ RunDirectory::RunDirectory(const std::vector<std::string>& leftOut) {
     fs::create_directories(dir_);
     for (const auto& entry : fs::directory_iterator(ZZ_RUN_DIR)) {
         std::string name = entry.path().filename().string();
-        if (name == "ZOZIZOZU.INI" || !entry.is_regular_file()) continue;
+        if (name == "ZOZIZOZU.INI") continue;
         bool skip = false;
         for (const std::string& l : leftOut) skip = skip || l == name;
-        if (!skip) fs::copy_file(entry.path(), dir_ / name);
+        if (!skip) fs::copy(entry.path(), dir_ / name, fs::copy_options::recursive);
     }
 }
 
