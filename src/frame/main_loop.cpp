@@ -11,6 +11,8 @@
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"
 #include "ui/input_wait.h"
+#include "ui/menu_bar.h"
+#include "ui/pointer_field_table.h"
 
 namespace zz {
 
@@ -21,14 +23,6 @@ constexpr char INI = 0x13, TER = 0x1C, DCT = 0x1A;
 struct KeyCommand {
     uint16_t key;
     uint16_t command;
-};
-// Function keys and the other accelerators of the commands.
-constexpr KeyCommand kKeyCommands[] = {
-    {340, 3101}, {341, 3102}, {350, 3103}, {351, 3104}, {361, 3105}, {316, 3106}, {363, 3107},
-    {353, 3108}, {317, 3201}, {342, 3202}, {337, 3202}, {352, 3203}, {329, 3203}, {318, 3204},
-    {343, 3205}, {344, 3207}, {364, 3208}, {354, 3209}, {320, 3301}, {355, 3304}, {365, 3305},
-    {321, 3401}, {346, 3402}, {356, 3405}, {366, 3410}, {322, 3501}, {359, 3701}, {369, 3710},
-    {358, 3801}, {348, 3802}, {368, 3804}, {315, 3900},
 };
 
 // Panel and key-bar fields that stand for a command.
@@ -42,12 +36,6 @@ constexpr KeyCommand kFieldCommands[] = {
 
 }  // namespace
 
-uint16_t commandForKey(uint16_t key) {
-    for (const KeyCommand& k : kKeyCommands)
-        if (k.key == key) return k.command;
-    return 0;
-}
-
 uint16_t commandForField(uint16_t code) {
     for (const KeyCommand& f : kFieldCommands)
         if (CmdField + f.key == code) return f.command;
@@ -60,38 +48,43 @@ void MainLoop::send(std::string_view bytes) { p_.connection.sendText(bytes); }
 
 void MainLoop::run() {
     while (!quit_) {
-        uint16_t ev = p_.input.waitForInput(EventAny | EventQuit);
-        if (ev & EventQuit) {
-            if (quitWithoutQuestion_ && quitWithoutQuestion_()) quit_ = true;
-            else dispatch(CmdQuit);
+        MenuEvent ev = p_.menus.nextMenuEvent();
+        if (ev.kind == MenuKey) {
+            handleKey(static_cast<uint16_t>(ev.value));
             continue;
         }
-        if (ev & EventKey) {
-            handleKey(p_.input.readKey());
+        if (ev.kind == MenuCommand) {
+            // A quit request of the host (window closed, signal, end of a
+            // script) arrives as the quit command.
+            if (ev.value == CmdQuit && quitWithoutQuestion_ && quitWithoutQuestion_()) quit_ = true;
+            else dispatch(static_cast<uint16_t>(ev.value));
             continue;
         }
-        // The wait reports a release a second time when the call before still
-        // saw the press; the loop acts on a release only after its press.
-        uint16_t act = ev;
-        const std::pair<uint16_t, uint16_t> buttons[] = {{EventLeftPressed, EventLeftReleased},
-                                                         {EventRightPressed, EventRightReleased},
-                                                         {EventMiddlePressed, EventMiddleReleased}};
-        for (const auto& [press, release] : buttons) {
-            if (ev & press) buttonsDown_ |= press;
-            if (ev & release) {
-                if (buttonsDown_ & press) buttonsDown_ &= static_cast<uint16_t>(~press);
-                else act &= static_cast<uint16_t>(~release);
-            }
-        }
-        if (act & EventAnyPointer) handlePointer(act, p_.input.pointerX(), p_.input.pointerY());
+        pointerEvent(ev.kind, static_cast<uint16_t>(ev.value));
     }
 }
 
-void MainLoop::handleKey(uint16_t key) {
-    if (uint16_t command = commandForKey(key)) {
-        dispatch(command);
-        return;
+void MainLoop::pointerEvent(uint8_t field, uint16_t bits) {
+    // The wait reports a release a second time when the call before still
+    // saw the press; the loop acts on a release only after its press.
+    uint16_t act = bits;
+    const std::pair<uint16_t, uint16_t> buttons[] = {{EventLeftPressed, EventLeftReleased},
+                                                     {EventRightPressed, EventRightReleased},
+                                                     {EventMiddlePressed, EventMiddleReleased}};
+    for (const auto& [press, release] : buttons) {
+        if (bits & press) buttonsDown_ |= press;
+        if (bits & release) {
+            if (buttonsDown_ & press) buttonsDown_ &= static_cast<uint16_t>(~press);
+            else act &= static_cast<uint16_t>(~release);
+        }
     }
+    if (!(act & EventAnyPointer)) return;
+    const int x = p_.input.pointerX(), y = p_.input.pointerY();
+    if (field == FieldPage) pagePointer(act, x, y);
+    else if (field == FieldPanel || (field == FieldKeyBar && !p_.options.noKeyBar)) panelPointer(act, x, y);
+}
+
+void MainLoop::handleKey(uint16_t key) {
     const bool cr = p_.options.enterSendsTerminator;
     switch (key) {
     case 8: send("\x08 \x08"); return;
@@ -172,6 +165,7 @@ void MainLoop::toggle(uint16_t command) {
         break;
     default: break;
     }
+    updateMenuStates();
 }
 
 void MainLoop::redrawPage() { p_.renderer.redrawPage(); }
@@ -198,16 +192,6 @@ void MainLoop::dosShell() {
 void MainLoop::drawField(int field, bool highlighted) {
     drawPanelField(p_.framebuffer, p_.layout, p_.panel, field, highlighted ? PanelLook::Highlighted : PanelLook::Normal,
                    p_.settings.BITMAPV, p_.settings.BITMAPH, p_.options.noKeyBar);
-}
-
-void MainLoop::handlePointer(uint16_t bits, int x, int y) {
-    if (contains(p_.layout.pageWindow, x, y)) {
-        pagePointer(bits, x, y);
-        return;
-    }
-    bool onPanel = p_.layout.hasPanel() && contains(p_.layout.panel, x, y);
-    bool onKeyBar = !p_.options.noKeyBar && contains(p_.layout.keyBar, x, y);
-    if (onPanel || onKeyBar) panelPointer(bits, x, y);
 }
 
 void MainLoop::pagePointer(uint16_t bits, int x, int y) {
@@ -283,6 +267,7 @@ void MainLoop::panelPointer(uint16_t bits, int x, int y) {
 void MainLoop::drawMainScreen() {
     Framebuffer& fb = p_.framebuffer;
     fb.fill({0, p_.layout.menuBar.y2 + 1, fb.width() - 1, fb.height() - 1}, 0);
+    p_.menus.drawMenuBar();
     // The page memory as it stands: a page received before hanging up stays.
     p_.renderer.redrawPage();
     for (int field = kFirstKeyBarField; field <= kLastKeyBarField; ++field) drawField(field, false);
@@ -305,6 +290,30 @@ void MainLoop::drawStatusField(StatusField field, std::string_view text, uint8_t
     int x = r.x1 + ((r.x2 - r.x1 + 1) - static_cast<int>(text.size()) * 8) / 2;
     for (size_t i = 0; i < text.size() && static_cast<int>(i) < width; ++i)
         p_.primitives.drawMenuChar(x + static_cast<int>(i) * 8, r.y1, static_cast<uint8_t>(text[i]));
+}
+
+}  // namespace zz
+
+namespace zz {
+
+void MainLoop::updateMenuStates() {
+    MenuBar& m = p_.menus;
+    const bool offline = p_.connection.connectionState() == StateOffline;
+    m.setMenuFlag(CmdConnect, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(CmdDisconnect, MenuFlag::Disabled, offline);
+    m.setMenuFlag(3804, MenuFlag::Disabled, offline);
+    m.setMenuFlag(3702, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(3703, MenuFlag::Disabled, !offline);
+    // There is no clipboard yet, so it is always empty.
+    m.setMenuFlag(3802, MenuFlag::Disabled, true);
+    m.setMenuFlag(3803, MenuFlag::Disabled, true);
+    m.setMenuFlag(CmdColours, MenuFlag::Disabled, p_.adapter == VideoAdapter::Hercules);
+    const RenderSettings& r = p_.renderer.settings();
+    m.setMenuFlag(CmdColours, MenuFlag::Ticked, r.colours);
+    m.setMenuFlag(CmdPlainDisplay, MenuFlag::Ticked, !r.attributes);
+    m.setMenuFlag(CmdReveal, MenuFlag::Ticked, r.reveal);
+    m.setMenuFlag(CmdKeepAlive, MenuFlag::Ticked, p_.connection.keepAliveLive());
+    m.drawMenuBar();
 }
 
 }  // namespace zz

@@ -16,6 +16,7 @@ struct Settings;
 struct StartOptions;
 class Decoder;
 class InputWait;
+class MenuBar;
 class MessageSink;
 class OnlineConnection;
 class PageRenderer;
@@ -59,6 +60,7 @@ struct MainLoopParts {
     PageRenderer& renderer;
     OnlineConnection& connection;
     InputWait& input;
+    MenuBar& menus;
     MessageSink& messages;
 };
 
@@ -75,11 +77,14 @@ public:
     // Runs until the quit command succeeds.
     void run();
     void drawMainScreen();
+    // Disabled and ticked marks of the menus that follow the program's state.
+    void updateMenuStates();
 
     // One key code, one command code, one pointer event: what the loop does with them.
     void handleKey(uint16_t key);
     void dispatch(uint16_t command);
-    void handlePointer(uint16_t bits, int x, int y);
+    // A pointer event on a field of the main screen (page, panel, key bar).
+    void pointerEvent(uint8_t field, uint16_t bits);
     bool quitting() const { return quit_; }
     int highlightedField() const { return highlighted_; }
     bool shiftTabSwitch() const { return shiftTab_; }
@@ -109,8 +114,6 @@ private:
     uint16_t buttonsDown_ = 0;  // press bits of buttons whose release is still to come
 };
 
-// The command of a function key or other accelerator, 0 for none.
-uint16_t commandForKey(uint16_t key);
 // The command behind panel or key-bar code 4000 + n; the code itself when none.
 uint16_t commandForField(uint16_t code);
 

@@ -288,8 +288,21 @@ void Program::present() {
 }
 
 void Program::runMainLoop() {
+    // The window layer: mouse, text cursor, input wait, window stack, dialogs.
+    mouse_ = std::make_unique<Mouse>(adapter_, settings_);
+    mouse_->initMouse(mousePresent_);
+    if (mousePresent_) mouse_->showPointer();
+    textCursor_ = std::make_unique<TextCursor>(*primitives_, settings_, mouse_.get());
+    inputWait_ = std::make_unique<InputWait>(*input_, *clock_, mouse_.get(), textCursor_.get());
+    windows_ = std::make_unique<WindowStack>(*primitives_, screenGridOf(adapter_), textCursor_.get());
+    dialogs_ = std::make_unique<DialogEngine>(DialogServices{*primitives_, settings_, *windows_, *inputWait_, *clock_,
+                                                             textCursor_.get(), mouse_.get()});
+    dialogMessages_ = std::make_unique<DialogMessages>(*dialogs_, *messages_);
+    activeMessages_.target = dialogMessages_.get();
+    if (headless_) activeMessages_.echo = messageSink_.get();
+
     connection_ = std::make_unique<OnlineConnection>(settings_, driverSlots_, *decoder_, *clock_, *input_, ticks_,
-                                                     *messageSink_);
+                                                     activeMessages_);
     OnlineConnection& conn = *connection_;
     decoder_->setByteSource(&conn);
     decoder_->setTerminalLink(&conn);
@@ -298,14 +311,18 @@ void Program::runMainLoop() {
     conn.setLineWatch(lines_.get());
     conn.setCommandFiles(&dos_, homeDirectory_);
     conn.setConnectWaitSeconds(commandLine_.options.connectWaitSeconds);
-    conn.hooks().applyFlashClocks = [this] { renderer_->flashStep(); };
+    // While a menu, dialog or box is open, reception and page flashing pause.
+    conn.hooks().windowOpen = [this] { return windows_->anyOpen(); };
+    conn.hooks().applyFlashClocks = [this] {
+        renderer_->settings().windowOpen = windows_->anyOpen();
+        renderer_->flashStep();
+    };
     conn.hooks().blinkPageCursor = [this] { renderer_->cursorStep(); };
+    conn.hooks().blinkTextCursor = [this] { textCursor_->blink(); };
+    conn.hooks().updateMenuStates = [this] {
+        if (mainLoop_) mainLoop_->updateMenuStates();
+    };
 
-    // Step 8 of start-up found the mouse; it is initialised with the window layer.
-    mouse_ = std::make_unique<Mouse>(adapter_, settings_);
-    mouse_->initMouse(mousePresent_);
-    if (mousePresent_) mouse_->showPointer();
-    inputWait_ = std::make_unique<InputWait>(*input_, *clock_, mouse_.get());
     inputWait_->setIdleHook([this] {
         connection_->idleStep();
         // A page comes in a burst: take what the line holds now, looking at
@@ -316,14 +333,29 @@ void Program::runMainLoop() {
         }
     });
     inputWait_->setDescriptorHook([this] {
+        // While a window is open received bytes wait in the driver: line
+        // data must not wake the wait then.
         std::vector<int> fds;
-        lines_->collect(fds);
+        if (!windows_->anyOpen()) lines_->collect(fds);
         return fds;
     });
 
+    menuBar_ = std::make_unique<MenuBar>(*primitives_, settings_, *messages_, *windows_, *inputWait_, mouse_.get());
+    menuBar_->initMenus(mainMenuTable());
+    menuBar_->makeMenuToggle(CmdColours, renderer_->settings().colours);
+    menuBar_->makeMenuToggle(CmdPlainDisplay, !renderer_->settings().attributes);
+    menuBar_->makeMenuToggle(CmdReveal, renderer_->settings().reveal);
+    menuBar_->makeMenuToggle(CmdKeepAlive, conn.keepAliveLive());
+    menuBar_->applyUserMenuTexts();
+    pointerFields_.set(0, layout_.pageWindow, FieldPage);
+    if (layout_.hasPanel()) pointerFields_.set(1, layout_.panel, FieldPanel);
+    pointerFields_.set(2, layout_.keyBar, FieldKeyBar);
+    menuBar_->setPointerFields(&pointerFields_);
+
     mainLoop_ = std::make_unique<MainLoop>(MainLoopParts{commandLine_.options, settings_, adapter_, *framebuffer_,
                                                          *primitives_, layout_, panelFile_, *decoder_, *renderer_,
-                                                         conn, *inputWait_, *messageSink_});
+                                                         conn, *inputWait_, *menuBar_, activeMessages_});
+    menuBar_->setRedrawHandler([this] { mainLoop_->drawMainScreen(); });
     // A termination signal and the end of a script quit without the question.
     mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
     mainLoop_->setTerminalOutput([this](uint16_t message) {
@@ -331,16 +363,19 @@ void Program::runMainLoop() {
         std::fflush(stdout);
     });
     conn.setStatusSink(mainLoop_.get());
+    mainLoop_->updateMenuStates();
     prepareMainLoop();
     mainLoop_->run();
+    // The screen goes: what is left to say goes to the terminal.
+    activeMessages_.target = messageSink_.get();
 }
 
 void Program::prepareMainLoop() {
     mainLoop_->drawMainScreen();
     // The user's data and the country profile.
     std::string userFile = settings_.USERNAME.empty() ? std::string() : userDataFileName(settings_.USERNAME);
-    userData_.loadAtStartUp(settings_.USERNAME, userFile.empty() ? std::string() : homeFile(userFile), *messageSink_);
-    country_.loadCountryProfile(settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), *messageSink_, true);
+    userData_.loadAtStartUp(settings_.USERNAME, userFile.empty() ? std::string() : homeFile(userFile), activeMessages_);
+    country_.loadCountryProfile(settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), activeMessages_, true);
     decoder_->settings().endOfPageByte = country_.profile.endOfPageByte();
     connection_->setCountryProfile(&country_.profile);
     showStartPage();
@@ -357,7 +392,7 @@ void Program::showStartPage() {
     if (size <= 0) return;
     std::vector<uint8_t> data;
     if (!reserve(data, static_cast<size_t>(size))) {
-        messageSink_->showMessage(BoxError, 11);
+        activeMessages_.showMessage(BoxError, 11);
         return;
     }
     long got = file.read(data.data(), data.size());
@@ -393,7 +428,13 @@ void Program::shutdown() {
     if (clock_) clock_->removeTickHandler();
     // Step 6: fonts and buffers.
     mainLoop_.reset();
+    menuBar_.reset();
+    activeMessages_.target = messageSink_.get();
+    dialogMessages_.reset();
+    dialogs_.reset();
+    windows_.reset();
     inputWait_.reset();
+    textCursor_.reset();
     mouse_.reset();
     connection_.reset();
     if (decoder_) decoder_->setTypeAhead(nullptr);

@@ -33,8 +33,14 @@
 #include "settings/country_profile.h"
 #include "settings/user_data.h"
 #include "frame/main_loop.h"
+#include "ui/dialog_engine.h"
+#include "ui/dialog_messages.h"
 #include "ui/input_wait.h"
+#include "ui/menu_bar.h"
 #include "ui/pointer.h"
+#include "ui/pointer_field_table.h"
+#include "ui/text_cursor.h"
+#include "ui/window_stack.h"
 
 namespace zz {
 
@@ -135,7 +141,25 @@ private:
     std::unique_ptr<OnlineConnection> connection_;
     std::unique_ptr<TypeAhead> typeAhead_;
     std::unique_ptr<Mouse> mouse_;
+    std::unique_ptr<TextCursor> textCursor_;
     std::unique_ptr<InputWait> inputWait_;
+    std::unique_ptr<WindowStack> windows_;
+    std::unique_ptr<DialogEngine> dialogs_;
+    std::unique_ptr<DialogMessages> dialogMessages_;
+    std::unique_ptr<MenuBar> menuBar_;
+    PointerFieldTable pointerFields_;
+    // Where numbered messages go: boxes while the screen is up, else stderr.
+    class ActiveMessages : public MessageSink {
+    public:
+        int showMessage(int kind, uint16_t number) override {
+            // Headless runs also leave every message on standard error.
+            if (echo && echo != target) echo->showMessage(kind, number);
+            return target ? target->showMessage(kind, number) : AnswerOk;
+        }
+        MessageSink* target = nullptr;
+        MessageSink* echo = nullptr;
+    };
+    ActiveMessages activeMessages_;
     std::unique_ptr<MainLoop> mainLoop_;
     bool exiting_ = false;
 };

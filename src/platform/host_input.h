@@ -49,6 +49,9 @@ public:
 
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
+    // Taken by the wait that reports it: a later request (the window closed
+    // again) is a new one. Sources that stay (a script that ended) ask again.
+    void clearQuitRequest() { quit_ = false; }
 
     // Queue entry points for the host implementations and tests.
     void pushKey(uint16_t code);

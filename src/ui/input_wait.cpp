@@ -14,9 +14,7 @@ constexpr uint16_t kHeldButtons = EventLeftPressed | EventRightPressed;
 InputWait::InputWait(HostInput& host, TickClock& clock, Mouse* mouse, TextCursor* cursor)
     : host_(host), clock_(clock), mouse_(mouse), cursor_(cursor) {}
 
-bool InputWait::quitPending() const {
-    return !quitReported_ && (host_.quitRequested() || quitSignalled());
-}
+bool InputWait::quitPending() const { return host_.quitRequested() || quitSignalled(); }
 
 void InputWait::runBackground() {
     // Ticks that passed are handed to the tick handler before the idle step.
@@ -79,7 +77,7 @@ uint16_t InputWait::waitForInput(uint16_t mask) {
         blockUntilNextTick();
         blocked = true;
     }
-    if (quit) quitReported_ = true;
+    if (quit) host_.clearQuitRequest();
     lastNew_ = static_cast<uint16_t>(result & (fresh_ | EventKey | EventQuit));
     if (mouse_) {
         const uint16_t word = mouse_->eventWord();

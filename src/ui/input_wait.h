@@ -25,7 +25,8 @@ enum InputEventBits : uint16_t {
     EventMiddleReleased = 0x40,
     EventKey = 0x80,
     // The host asks the program to end (window closed, termination signal);
-    // reported once per request to callers whose mask contains it.
+    // reported once per request to callers whose mask contains it; a
+    // termination signal stays reported.
     EventQuit = 0x100,
     EventAnyPointer = 0x7F,
     EventAny = 0xFF,
@@ -96,7 +97,6 @@ private:
     uint16_t fresh_ = 0;     // event-word bits set since the last answer
     uint16_t lastSeen_ = 0;  // the event word seen by the previous call
     uint16_t lastNew_ = 0;
-    bool quitReported_ = false;
     int column_ = 0, row_ = 0;
     uint8_t area_ = 255;
     int x_ = 0, y_ = 0;

@@ -107,6 +107,9 @@ TEST(WaitForInput, QuitRequestIsReportedOnce) {
     EXPECT_EQ(h.input.waitForInput(EventKey | EventQuit), EventQuit);
     h.host.pushKey('x');
     EXPECT_EQ(h.input.waitForInput(EventKey | EventQuit), EventKey);
+    // The window closed again after the question was answered with Abbruch.
+    h.host.requestQuit();
+    EXPECT_EQ(h.input.waitForInput(EventKey | EventQuit), EventQuit | EventKey);
 }
 
 TEST(WaitForInput, WithoutMouseOnlyKeysCount) {
