@@ -31,6 +31,29 @@ private:
     HostInput& input_;
 };
 
+// The mouse pointer's look goes to the window: the cell character of the
+// shape in the menu font, or the inverted cell.
+class WindowPointer : public PointerShapeSink {
+public:
+    WindowPointer(SdlHost& window, const FontFile& menuFont) : window_(window), menuFont_(menuFont) {}
+    void applyPointerShape(PointerShape shape) override {
+        if (shape == shape_) return;
+        shape_ = shape;
+        uint8_t character = static_cast<uint8_t>(cursorMaskOf(shape) & 0xFF);
+        const uint8_t* rows = character ? menuFont_.menuRows(character) : nullptr;
+        static constexpr uint8_t kEmpty[14] = {};
+        window_.setPointerImage(rows ? rows : kEmpty, rows == nullptr);
+    }
+    void setPointerVisible(bool visible) override { window_.setPointerVisible(visible); }
+    void warpPointer(int x, int y) override { window_.warpPointer(x, y); }
+    void confinePointer(PixelRect range) override { window_.confinePointer(range); }
+
+private:
+    SdlHost& window_;
+    const FontFile& menuFont_;
+    PointerShape shape_ = 0;
+};
+
 constexpr size_t kMemoryTestSize = 64000;
 constexpr size_t kDriverImageSize = 5000;
 constexpr size_t kPageIndexSize = 11799;
@@ -289,7 +312,8 @@ void Program::present() {
 
 void Program::runMainLoop() {
     // The window layer: mouse, text cursor, input wait, window stack, dialogs.
-    mouse_ = std::make_unique<Mouse>(adapter_, settings_);
+    if (window_) pointerSink_ = std::make_unique<WindowPointer>(*window_, menuFont_);
+    mouse_ = std::make_unique<Mouse>(adapter_, settings_, pointerSink_.get());
     mouse_->initMouse(mousePresent_);
     if (mousePresent_) mouse_->showPointer();
     textCursor_ = std::make_unique<TextCursor>(*primitives_, settings_, mouse_.get());
@@ -436,6 +460,7 @@ void Program::shutdown() {
     inputWait_.reset();
     textCursor_.reset();
     mouse_.reset();
+    pointerSink_.reset();
     connection_.reset();
     if (decoder_) decoder_->setTypeAhead(nullptr);
     typeAhead_.reset();

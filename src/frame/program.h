@@ -140,6 +140,7 @@ private:
     std::shared_ptr<LineWatch> lines_ = std::make_shared<LineWatch>();
     std::unique_ptr<OnlineConnection> connection_;
     std::unique_ptr<TypeAhead> typeAhead_;
+    std::unique_ptr<PointerShapeSink> pointerSink_;
     std::unique_ptr<Mouse> mouse_;
     std::unique_ptr<TextCursor> textCursor_;
     std::unique_ptr<InputWait> inputWait_;

@@ -17,6 +17,7 @@ struct SdlHost::Impl {
     int fbWidth = 0, fbHeight = 0;
     SDL_Rect dest{};
     std::vector<uint32_t> scratch;
+    SDL_Cursor* cursor = nullptr;
     bool suppressText = false;  // the keypad's * and + come as key codes, not text
     bool fullUpload = true;
 };
@@ -54,6 +55,7 @@ uint8_t pcScanOf(SDL_Scancode s) {
 
 SdlHost::~SdlHost() {
     if (!impl_) return;
+    if (impl_->cursor) SDL_FreeCursor(impl_->cursor);
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
     if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -226,6 +228,77 @@ void SdlHost::waitEvents(int timeoutMs, const std::vector<int>& readFds) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 0 : timeoutMs)) handleEvent(&e);
     pump();
+}
+
+void SdlHost::setPointerImage(const uint8_t rows[14], bool invert) {
+    Impl& im = *impl_;
+    // The cell keeps its size on the screen: scaled like the framebuffer.
+    int scale = std::max(1, im.dest.w / std::max(1, im.fbWidth));
+    int w = 8 * scale, h = 14 * scale;
+    std::vector<Uint8> data(static_cast<size_t>(w / 8) * h), mask(data.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool set = invert || ((rows[y / scale] >> (7 - x / scale)) & 1);
+            size_t byte = static_cast<size_t>(y) * (w / 8) + x / 8;
+            Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
+            if (!set) continue;
+            // Inverted pixels where the host can; else white with a black rim.
+            if (invert) data[byte] |= bit;
+            else mask[byte] |= bit;
+        }
+    }
+    if (!invert) {
+        // A black outline around the white shape keeps it visible on any colour.
+        std::vector<Uint8> outline = mask;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto at = [&](int xx, int yy) {
+                    return xx >= 0 && yy >= 0 && xx < w && yy < h &&
+                           (mask[static_cast<size_t>(yy) * (w / 8) + xx / 8] & (0x80 >> (xx % 8)));
+                };
+                if (!at(x, y) && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1))) {
+                    size_t byte = static_cast<size_t>(y) * (w / 8) + x / 8;
+                    Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
+                    outline[byte] |= bit;
+                    data[byte] |= bit;
+                }
+            }
+        mask = outline;
+    }
+    SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), w, h, 0, 0);
+    if (!c) return;
+    SDL_SetCursor(c);
+    if (im.cursor) SDL_FreeCursor(im.cursor);
+    im.cursor = c;
+}
+
+void SdlHost::setPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlHost::warpPointer(int x, int y) {
+    const Impl& im = *impl_;
+    if (im.fbWidth <= 0 || im.fbHeight <= 0) return;
+    int wx = im.dest.x + x * im.dest.w / im.fbWidth, wy = im.dest.y + y * im.dest.h / im.fbHeight;
+    int ww = 0, wh = 0, rw = 0, rh = 0;
+    SDL_GetWindowSize(im.window, &ww, &wh);
+    SDL_GetRendererOutputSize(im.renderer, &rw, &rh);
+    if (rw > 0 && rh > 0) SDL_WarpMouseInWindow(im.window, wx * ww / rw, wy * wh / rh);
+}
+
+void SdlHost::confinePointer(PixelRect range) {
+    const Impl& im = *impl_;
+    if (range.empty() || (range.x1 <= 0 && range.y1 <= 0 && range.x2 >= im.fbWidth - 1 && range.y2 >= im.fbHeight - 1)) {
+        SDL_SetWindowMouseRect(im.window, nullptr);
+        return;
+    }
+    int ww = 0, wh = 0, rw = 0, rh = 0;
+    SDL_GetWindowSize(im.window, &ww, &wh);
+    SDL_GetRendererOutputSize(im.renderer, &rw, &rh);
+    if (rw <= 0 || rh <= 0) return;
+    auto toWindowX = [&](int x) { return (im.dest.x + x * im.dest.w / im.fbWidth) * ww / rw; };
+    auto toWindowY = [&](int y) { return (im.dest.y + y * im.dest.h / im.fbHeight) * wh / rh; };
+    SDL_Rect r{toWindowX(range.x1), toWindowY(range.y1), toWindowX(range.x2 + 1) - toWindowX(range.x1),
+               toWindowY(range.y2 + 1) - toWindowY(range.y1)};
+    SDL_SetWindowMouseRect(im.window, &r);
 }
 
 void SdlHost::present(Framebuffer& fb) {

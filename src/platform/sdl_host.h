@@ -32,6 +32,15 @@ public:
     // program (main loop, dialogs, connection waits) keeps the window current.
     void setPresentSource(Framebuffer* fb) { source_ = fb; }
 
+    // The mouse pointer, drawn by the host over the window (never into the
+    // framebuffer): an 8 x 14 cell picture, one byte per row, most significant
+    // bit leftmost; `invert` shows the whole cell inverted instead.
+    void setPointerImage(const uint8_t rows[14], bool invert);
+    void setPointerVisible(bool visible);
+    void warpPointer(int x, int y);
+    // Keeps the pointer inside a framebuffer rectangle; an empty one frees it.
+    void confinePointer(PixelRect range);
+
 private:
     SdlHost() = default;
     void handleEvent(const void* event);
