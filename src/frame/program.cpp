@@ -380,6 +380,7 @@ void Program::runMainLoop() {
                                                          *primitives_, layout_, panelFile_, *decoder_, *renderer_,
                                                          conn, *inputWait_, *menuBar_, activeMessages_});
     menuBar_->setRedrawHandler([this] { mainLoop_->drawMainScreen(); });
+    dialogs_->setScreenRedraw([this] { mainLoop_->drawMainScreen(); });
     // A termination signal and the end of a script quit without the question.
     mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
     mainLoop_->setTerminalOutput([this](uint16_t message) {
