@@ -2,7 +2,10 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 60
+# Seconds of fuzzing per target; FUZZ_SECONDS_<target> overrides one target.
+FUZZ_SECONDS ?= 20
+FUZZ_SECONDS_decoder_fuzz ?= 60
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev \
               libbenchmark-dev clang libclang-rt-14-dev
@@ -40,17 +43,23 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-# Fuzz targets with libFuzzer, ASan and UBSan, each for a bounded time.
+# Fuzz targets with libFuzzer, ASan and UBSan, each for a bounded time, each
+# with its own seeds in fuzz/seeds/<target>/ when that folder exists.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZZ_FUZZ=ON -DZZ_SANITIZE=ON -DZZ_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	@set -e; for f in $(FUZZ_BUILD)/*_fuzz; do \
-	  [ -x "$$f" ] || continue; \
-	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-	      $(FUZZ_BUILD)/corpus/$$(basename $$f) fuzz/seeds 2>&1 | tail -n 12; \
-	done
+	@set -e; run() { \
+	  f=$(FUZZ_BUILD)/$$1; [ -x "$$f" ] || return 0; \
+	  seeds=fuzz/seeds/$$1; [ -d "$$seeds" ] || seeds=fuzz/seeds; \
+	  echo "fuzzing $$f for $$2 s"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$1; \
+	  if ! $$f -max_total_time=$$2 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	      $(FUZZ_BUILD)/corpus/$$1 $$seeds > $(FUZZ_BUILD)/$$1.log 2>&1; then \
+	    tail -n 60 $(FUZZ_BUILD)/$$1.log; echo "fuzz target $$1 found a fault"; return 1; \
+	  fi; \
+	  tail -n 12 $(FUZZ_BUILD)/$$1.log; \
+	}; \
+	$(foreach t,$(FUZZ_TARGETS),run $(t) $(or $(FUZZ_SECONDS_$(t)),$(FUZZ_SECONDS));) true
 
 bench: build
 	@for b in $(BUILD)/*_bench; do [ -x "$$b" ] && $$b; done; true

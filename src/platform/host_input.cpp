@@ -76,9 +76,15 @@ void pollDescriptors(int timeoutMs, const std::vector<int>& readFds) {
     for (int fd : readFds)
         if (fd >= 0) fds.push_back({fd, POLLIN, 0});
     if (gSignalPipe[0] >= 0) fds.push_back({gSignalPipe[0], POLLIN, 0});
-    if (quitSignalled()) return;
     int r = poll(fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs);
     if (r < 0 && errno != EINTR) return;
+    // The signal stays known through its flag; the pipe is emptied so that
+    // later waits block again instead of waking at once.
+    if (gSignalPipe[0] >= 0) {
+        char buf[16];
+        while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
+        }
+    }
 }
 
 }  // namespace zz

@@ -171,8 +171,15 @@ void ScriptInput::advance() {
         default: break;
         }
     }
-    // The end of the script is the confirmed quit.
-    if (next_ >= commands_.size() && !keyWaiting() && !pointerWaiting()) requestQuit();
+    // The end of the script is the confirmed quit, once the program took the
+    // last input - or after two seconds, when it waits for something else.
+    if (next_ >= commands_.size()) {
+        if (!endSeen_) {
+            endSeen_ = true;
+            endTick_ = clock_.elapsedTicks();
+        }
+        if ((!keyWaiting() && !pointerWaiting()) || clock_.elapsedTicks() >= endTick_ + kEndGraceTicks) requestQuit();
+    }
 }
 
 void ScriptInput::pump() {
@@ -182,7 +189,7 @@ void ScriptInput::pump() {
 
 void ScriptInput::waitEvents(int timeoutMs, const std::vector<int>& readFds) {
     pump();
-    if (keyWaiting() || pointerWaiting() || quitRequested()) return;
+    if (keyWaiting() || pointerWaiting()) return;
     // Waiting on a script wait: wake at the next tick to look again.
     if (waiting_) {
         int toTick = clock_.millisToNextTick();

@@ -58,6 +58,9 @@ private:
     bool waiting_ = false;
     uint64_t waitUntil_ = 0;
     int failures_ = 0;
+    static constexpr uint64_t kEndGraceTicks = 36;
+    bool endSeen_ = false;
+    uint64_t endTick_ = 0;
 };
 
 }  // namespace zz

@@ -219,7 +219,7 @@ void SdlHost::pump() {
 void SdlHost::waitEvents(int timeoutMs, const std::vector<int>& readFds) {
     if (source_) present(*source_);
     pump();
-    if (keyWaiting() || pointerWaiting() || quitRequested()) return;
+    if (keyWaiting() || pointerWaiting()) return;
     if (!readFds.empty()) {
         // Line data: look at the descriptors first, then sleep in SDL until
         // the next event or the time-out (the caller's time-out is at most a tick).

@@ -611,7 +611,14 @@ std::optional<MenuEvent> MenuBar::barMode() {
     for (;;) {
         drawTitle(k, true);
         helpContext_ = menus_[static_cast<size_t>(k)].helpContexts[0] ? menus_[static_cast<size_t>(k)].helpContexts[0] : 1;
-        const uint16_t ev = input_.waitForInput(EventKey | EventLeftPressed | EventRightPressed | EventMiddlePressed);
+        const uint16_t ev =
+            input_.waitForInput(EventKey | EventLeftPressed | EventRightPressed | EventMiddlePressed | EventQuit);
+        // The host asks the program to end: the menus close and quit follows.
+        if (ev & EventQuit) {
+            drawTitle(k, false);
+            helpContext_ = 1;
+            return MenuEvent{MenuCommand, kQuitCommand};
+        }
         // Only a new press acts here; a button still held from before does not.
         const uint16_t pointer = ev & EventAnyPointer & input_.newInLastAnswer();
         int next = k;
@@ -671,7 +678,14 @@ std::optional<MenuEvent> MenuBar::keyboardMode(int menu) {
         highlightEntry(k, sel, firstSelectable(d));
         int next = -1;
         while (next < 0) {
-            const uint16_t ev = input_.waitForInput(EventKey | EventLeftPressed | EventRightPressed | EventMiddlePressed);
+            const uint16_t ev =
+                input_.waitForInput(EventKey | EventLeftPressed | EventRightPressed | EventMiddlePressed | EventQuit);
+            if (ev & EventQuit) {
+                closeBox(k);
+                drawTitle(k, false);
+                helpContext_ = 1;
+                return MenuEvent{MenuCommand, kQuitCommand};
+            }
             const uint16_t pointer = ev & EventAnyPointer & input_.newInLastAnswer();
             if (pointer & EventRightPressed) {
                 closeBox(k);
@@ -772,7 +786,14 @@ std::optional<MenuEvent> MenuBar::pointerMode(int menu, bool boxOpen) {
             helpContext_ = 1;
             return std::nullopt;
         }
-        ev = input_.waitForInput(EventMoved | EventLeftPressed | EventLeftReleased);
+        ev = input_.waitForInput(EventMoved | EventLeftPressed | EventLeftReleased | EventQuit);
+        if (ev & EventQuit) {
+            highlightEntry(k, sel, 0);
+            closeBox(k);
+            drawTitle(k, false);
+            helpContext_ = 1;
+            return MenuEvent{MenuCommand, kQuitCommand};
+        }
     }
 }
 

@@ -49,7 +49,7 @@ static std::string quote(const std::string& s) {
 
 RunResult RunDirectory::run(const std::string& script, const std::vector<std::string>& args) const {
     write("test.script", script);
-    std::string cmd = "cd " + quote(dir_.string()) + " && timeout 60 " + quote(ZZ_EXECUTABLE) +
+    std::string cmd = "cd " + quote(dir_.string()) + " && timeout -k 5 60 " + quote(ZZ_EXECUTABLE) +
                       " --headless --script=test.script";
     for (const std::string& a : args) cmd += " " + quote(a);
     cmd += " 2>" + quote((dir_ / "stderr.txt").string());
