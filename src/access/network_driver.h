@@ -22,6 +22,10 @@ constexpr uint16_t kDefaultGatewayPort = 20000;
 
 class NetworkDriver : public AccessDriver, public PollableLine {
 public:
+    // The slot operations keep their names beside the helpers of the same name.
+    using AccessDriver::lineCheck;
+    using AccessDriver::readWait;
+    using AccessDriver::release;
     explicit NetworkDriver(const DriverHostConfig& host);
     ~NetworkDriver() override;
 

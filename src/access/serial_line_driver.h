@@ -24,6 +24,9 @@ enum LineStatusBits : uint16_t {
 
 class SerialLineDriver : public AccessDriver, public PollableLine {
 public:
+    // The slot operations keep their names beside the helpers of the same name.
+    using AccessDriver::lineCheck;
+    using AccessDriver::readWait;
     explicit SerialLineDriver(const DriverHostConfig& host);
     ~SerialLineDriver() override;
 

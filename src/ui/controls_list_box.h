@@ -89,7 +89,6 @@ private:
 
     ListBoxData& data_;
     bool notifying_;
-    bool slotTaken_ = false;
     int first_ = 0;
     Drag drag_ = Drag::None;
     int dragThumb_ = 0;
