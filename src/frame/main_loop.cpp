@@ -279,7 +279,9 @@ void MainLoop::drawMainScreen() {
     p_.connection.showStatus(StatusState | StatusConnectTime | StatusClock);
 }
 
-bool MainLoop::statusFieldsShown() const { return p_.layout.hasPanel(); }
+bool MainLoop::statusFieldsShown() const {
+    return p_.layout.hasPanel() && !(covered_ && covered_(p_.layout.panel));
+}
 
 void MainLoop::drawStatusField(StatusField field, std::string_view text, uint8_t foreground, uint8_t background) {
     PixelRect r = p_.layout.statusRect(field);

@@ -71,6 +71,9 @@ public:
     // Asked when the host wants the program to end (window closed, signal,
     // end of a script): answers whether to quit without asking.
     void setQuitWithoutQuestion(std::function<bool()> check) { quitWithoutQuestion_ = std::move(check); }
+    // Whether an open window covers a part of the screen (status fields
+    // are not drawn under it).
+    void setCoveredQuery(std::function<bool(PixelRect)> covered) { covered_ = std::move(covered); }
     // Prints a message on the terminal the program was started from (DOS shell).
     void setTerminalOutput(std::function<void(uint16_t message)> out) { terminal_ = std::move(out); }
 
@@ -108,6 +111,7 @@ private:
     MainLoopParts p_;
     std::function<bool()> quitWithoutQuestion_;
     std::function<void(uint16_t)> terminal_;
+    std::function<bool(PixelRect)> covered_;
     bool quit_ = false;
     int highlighted_ = -1;
     bool shiftTab_ = false;

@@ -387,6 +387,14 @@ void Program::runMainLoop() {
         std::printf("\n%s\n", dosToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
         std::fflush(stdout);
     });
+    mainLoop_->setCoveredQuery([this](PixelRect r) {
+        if (!windows_->anyOpen()) return false;
+        PixelRect w = pixelsOf(windows_->topWindow());
+        // The saved image reaches one cell right and below (the shadow).
+        w.x2 += 8;
+        w.y2 += 14;
+        return !(w.x2 < r.x1 || r.x2 < w.x1 || w.y2 < r.y1 || r.y2 < w.y1);
+    });
     conn.setStatusSink(mainLoop_.get());
     mainLoop_->updateMenuStates();
     prepareMainLoop();
