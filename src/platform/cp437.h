@@ -8,6 +8,9 @@
 
 namespace zz {
 
+// Appends one Unicode character (up to U+FFFF) as UTF-8.
+void appendUtf8(std::string& out, uint32_t codePoint);
+
 // The Unicode character of a code page 437 byte. Bytes 0x00-0x1F and 0x7F
 // stay the control characters they are, so converted text keeps its line
 // ends and tabs.

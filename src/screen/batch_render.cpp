@@ -20,19 +20,6 @@ namespace fs = std::filesystem;
 // Larger inputs are certainly not pages; refusing them keeps memory bounded.
 constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& why) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
