@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/fd_io.h"
+
 namespace zz {
 
 namespace {
@@ -25,15 +27,6 @@ speed_t speedFor(unsigned baud) {
     for (const Entry& e : table)
         if (baud >= e.baud) return e.speed;
     return B50;
-}
-
-bool pollFor(int fd, short events, int timeoutMs) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0;
-    }
 }
 
 }  // namespace
@@ -100,24 +93,11 @@ long SerialPort::read(uint8_t* buffer, std::size_t capacity) {
 
 bool SerialPort::write(const uint8_t* data, std::size_t count, int timeoutMs) {
     if (fd_ < 0) return false;
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t r = ::write(fd_, data + done, count - done);
-        if (r > 0) {
-            done += static_cast<std::size_t>(r);
-            continue;
-        }
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!pollFor(fd_, POLLOUT, timeoutMs)) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return writeAll(fd_, data, count, timeoutMs,
+                    [this](const uint8_t* d, std::size_t n) { return ::write(fd_, d, n); });
 }
 
-bool SerialPort::waitReadable(int timeoutMs) const { return fd_ >= 0 && pollFor(fd_, POLLIN, timeoutMs); }
+bool SerialPort::waitReadable(int timeoutMs) const { return fd_ >= 0 && waitForFd(fd_, POLLIN, timeoutMs); }
 
 void SerialPort::flushInput() {
     if (fd_ >= 0) tcflush(fd_, TCIFLUSH);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/fd_io.h"
 #include <cstring>
 
 namespace zz {
@@ -23,15 +25,6 @@ TcpSocket::Failure failureOf(int error) {
     case ETIMEDOUT:
     case EADDRNOTAVAIL: return TcpSocket::Failure::Unreachable;
     default: return TcpSocket::Failure::Other;
-    }
-}
-
-bool pollFor(int fd, short events, int timeoutMs) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0;
     }
 }
 
@@ -87,7 +80,7 @@ bool TcpSocket::startConnect(const std::string& host, uint16_t port) {
 
 TcpSocket::State TcpSocket::update() {
     if (state_ != State::Connecting) return state_;
-    if (!pollFor(fd_, POLLOUT, 0)) return state_;
+    if (!waitForFd(fd_, POLLOUT, 0)) return state_;
     int error = 0;
     socklen_t length = sizeof error;
     if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
@@ -116,25 +109,12 @@ long TcpSocket::receive(uint8_t* buffer, std::size_t capacity) {
 
 bool TcpSocket::send(const uint8_t* data, std::size_t count, int timeoutMs) {
     if (state_ != State::Connected) return false;
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t r = ::send(fd_, data + done, count - done, MSG_NOSIGNAL);
-        if (r > 0) {
-            done += static_cast<std::size_t>(r);
-            continue;
-        }
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!pollFor(fd_, POLLOUT, timeoutMs)) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return writeAll(fd_, data, count, timeoutMs,
+                    [this](const uint8_t* d, std::size_t n) { return ::send(fd_, d, n, MSG_NOSIGNAL); });
 }
 
 bool TcpSocket::waitReadable(int timeoutMs) const {
-    return fd_ >= 0 && pollFor(fd_, POLLIN, timeoutMs);
+    return fd_ >= 0 && waitForFd(fd_, POLLIN, timeoutMs);
 }
 
 bool splitHostPort(const std::string& text, uint16_t defaultPort, std::string& host, uint16_t& port) {
