@@ -55,14 +55,6 @@ struct ModemRig : ConnectionRig {
         input.ticksPerWait = 3;
         connection.setConnectWaitSeconds(3);
     }
-    void idleUntilOffline(int passes) {
-        for (int i = 0; i < passes && connection.connectionState() != StateOffline; ++i) {
-            ticks.checkCountdown = 0;
-            connection.idleStep();
-            std::vector<int> fds;
-            if (!connection.collectLineDescriptors(fds)) input.waitEvents(0, fds);
-        }
-    }
     ModemDriver* driverView = nullptr;
     int16_t initResult = 0;
 };

@@ -105,15 +105,6 @@ struct NetworkRig : ConnectionRig {
         input.realPollMs = 20;
         connection.setConnectWaitSeconds(3);
     }
-    // Runs the program's idle loop until the connection ends or `passes` ran.
-    void idleUntilOffline(int passes) {
-        for (int i = 0; i < passes && connection.connectionState() != StateOffline; ++i) {
-            ticks.checkCountdown = 0;
-            connection.idleStep();
-            std::vector<int> fds;
-            if (!connection.collectLineDescriptors(fds)) input.waitEvents(0, fds);
-        }
-    }
     NetworkDriver* network = nullptr;
     int16_t initResult = 0;
 };

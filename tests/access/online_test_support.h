@@ -152,6 +152,17 @@ struct ConnectionRig {
         settings.BITMAPH = 1;
     }
 
+    // Runs the program's idle loop, a periodic check each pass, until the
+    // connection ends or `passes` ran.
+    void idleUntilOffline(int passes) {
+        for (int i = 0; i < passes && connection.connectionState() != StateOffline; ++i) {
+            ticks.checkCountdown = 0;
+            connection.idleStep();
+            std::vector<int> fds;
+            if (!connection.collectLineDescriptors(fds)) input.waitEvents(0, fds);
+        }
+    }
+
     Settings settings;
     DriverSlots slots;
     Decoder decoder;
