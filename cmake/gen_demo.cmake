@@ -1,5 +1,5 @@
 # The demo service's pages: data/demo/*.txt compiled into ${ZZ_RUN_DIR}/DEMO.
-add_executable(mkdemo ${CMAKE_SOURCE_DIR}/tools/mkdemo.cpp ${CMAKE_SOURCE_DIR}/src/access/demo_pages.cpp)
+add_executable(mkdemo ${CMAKE_SOURCE_DIR}/tools/mkdemo.cpp ${CMAKE_SOURCE_DIR}/src/demo/demo_pages.cpp)
 target_include_directories(mkdemo PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 file(GLOB zz_demo_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/demo/*.txt)

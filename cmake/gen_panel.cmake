@@ -3,7 +3,7 @@
 add_executable(mkpanel
   ${CMAKE_SOURCE_DIR}/tools/mkpanel.cpp
   ${CMAKE_SOURCE_DIR}/src/screen/screen_layout.cpp
-  ${CMAKE_SOURCE_DIR}/src/frame/panel_bitmaps.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/panel_bitmaps.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/framebuffer.cpp)
 target_include_directories(mkpanel PRIVATE ${CMAKE_SOURCE_DIR}/src)
 

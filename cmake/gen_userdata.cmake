@@ -1,6 +1,6 @@
 # The empty user data file of a new installation.
 add_executable(mkuserdata ${CMAKE_SOURCE_DIR}/tools/mkuserdata.cpp)
-target_link_libraries(mkuserdata PRIVATE zz_settings)
+target_link_libraries(mkuserdata PRIVATE zz_config)
 add_custom_command(
   OUTPUT ${ZZ_RUN_DIR}/STANDARD.BPT
   COMMAND mkuserdata ${ZZ_RUN_DIR}/STANDARD.BPT

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/config_file.h"
+#include "config/config_file.h"
 #include "scratch_file.h"
 
 namespace {

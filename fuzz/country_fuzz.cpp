@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "scratch_file.h"
-#include "settings/country_profile.h"
+#include "config/country_profile.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/file_helpers.h"
-#include "frame/message_file.h"
+#include "common/file_helpers.h"
+#include "messages/message_file.h"
 #include "scratch_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/panel_bitmaps.h"
+#include "app/panel_bitmaps.h"
 #include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
 #include "scratch_file.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "scratch_file.h"
-#include "settings/user_data.h"
+#include "config/user_data.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "access/demo_pages.h"
+#include "demo/demo_pages.h"
 
 namespace fs = std::filesystem;
 

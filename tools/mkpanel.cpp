@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/panel_bitmaps.h"
+#include "app/panel_bitmaps.h"
 #include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
 

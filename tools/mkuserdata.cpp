@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "settings/user_data.h"
+#include "config/user_data.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

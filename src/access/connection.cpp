@@ -7,13 +7,13 @@
 #include "access/key_translation.h"
 #include "access/line_watch.h"
 #include "decoder/cept_decoder.h"
-#include "frame/config.h"
-#include "frame/file_helpers.h"
-#include "frame/message_sink.h"
+#include "config/config.h"
+#include "common/file_helpers.h"
+#include "common/message_sink.h"
 #include "platform/dos_files.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
-#include "settings/country_profile.h"
+#include "config/country_profile.h"
 
 namespace zz {
 

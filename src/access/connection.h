@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "access/receive_history.h"
-#include "access/status_fields.h"
+#include "screen/status_fields.h"
 #include "access/timer_tick.h"
 #include "decoder/byte_source.h"
 #include "decoder/terminal_link.h"

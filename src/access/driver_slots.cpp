@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/config_table.h"
+#include "config/config_table.h"
 
 namespace zz {
 

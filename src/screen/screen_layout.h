@@ -4,7 +4,7 @@
 // (renderer, pointer fields, status display, panel drawing) asks this table.
 #include <array>
 
-#include "access/status_fields.h"
+#include "screen/status_fields.h"
 #include "platform/framebuffer.h"
 
 namespace zz {

@@ -1,7 +1,7 @@
 #pragma once
 // What every control kind shares: its dialog engine, its nesting level and
 // the origin of its dialog, which its record's positions are relative to.
-#include "frame/config.h"
+#include "config/config.h"
 #include "ui/dialog_def.h"
 #include "ui/dialog_engine.h"
 

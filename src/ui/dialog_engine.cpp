@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "frame/config.h"
+#include "config/config.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
 #include "screen/primitives.h"

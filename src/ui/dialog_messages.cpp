@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/message_file.h"
+#include "messages/message_file.h"
 #include "ui/message_box.h"
 
 namespace zz {

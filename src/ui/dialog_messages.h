@@ -3,7 +3,7 @@
 // the message file (at most 69 characters) and shown as the box's only line.
 #include <cstdint>
 
-#include "frame/message_sink.h"
+#include "common/message_sink.h"
 
 namespace zz {
 

@@ -1,6 +1,6 @@
 #include "ui/dialog_paint.h"
 
-#include "frame/config.h"
+#include "config/config.h"
 #include "platform/key_codes.h"
 #include "screen/primitives.h"
 #include "ui/pointer.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "frame/config.h"
-#include "frame/message_file.h"
+#include "config/config.h"
+#include "messages/message_file.h"
 #include "platform/key_codes.h"
 #include "screen/primitives.h"
 #include "ui/input_wait.h"

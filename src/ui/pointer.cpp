@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/config.h"
+#include "config/config.h"
 #include "platform/host_input.h"
 #include "ui/window_stack.h"
 

@@ -1,6 +1,6 @@
 #include "ui/text_cursor.h"
 
-#include "frame/config.h"
+#include "config/config.h"
 #include "screen/primitives.h"
 #include "ui/pointer.h"
 #include "ui/window_stack.h"

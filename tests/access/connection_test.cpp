@@ -9,7 +9,7 @@
 #include "access/receive_history.h"
 #include "online_test_support.h"
 #include "platform/dos_files.h"
-#include "settings/country_profile.h"
+#include "config/country_profile.h"
 
 using namespace zz;
 using namespace zz::test;

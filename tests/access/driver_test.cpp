@@ -9,7 +9,7 @@
 #include "access/driver_registry.h"
 #include "access/driver_slots.h"
 #include "access/null_driver.h"
-#include "frame/config_table.h"
+#include "config/config_table.h"
 
 namespace fs = std::filesystem;
 using namespace zz;

@@ -2,7 +2,7 @@
 // the COM port and a thread plays the modem.
 #include <gtest/gtest.h>
 
-#include "../access/pty_peer.h"
+#include "pty_peer.h"
 #include "program_run.h"
 
 namespace zz {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frame/message_file.h"
+#include "messages/message_file.h"
 #include "platform/dos_codepage.h"
 #include "platform/dos_files.h"
 #include "platform/png_image.h"
@@ -56,7 +56,7 @@ TEST(Startup, NormalRunWritesTheConfigurationInItsForm) {
     RunResult r = dir.run("wait 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    std::ifstream in(std::string(ZZ_SOURCE_DIR) + "/tests/frame/fixtures/defaults.ini", std::ios::binary);
+    std::ifstream in(std::string(ZZ_SOURCE_DIR) + "/tests/config/fixtures/defaults.ini", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     std::string expected = s.str();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/config.h"
+#include "config/config.h"
 #include "platform/host_input.h"
 #include "platform/png_image.h"
 #include "platform/tick_clock.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_harness.h"
-#include "frame/message_file.h"
+#include "messages/message_file.h"
 #include "platform/key_codes.h"
 #include "ui/controls_button_group.h"
 #include "ui/dialog_messages.h"

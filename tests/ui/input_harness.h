@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/config.h"
-#include "frame/message_file.h"
+#include "config/config.h"
+#include "messages/message_file.h"
 #include "platform/host_input.h"
 #include "platform/key_codes.h"
 #include "platform/tick_clock.h"

@@ -1,0 +1,63 @@
+// Program entry: the terminal, or the headless batch renderer with --render.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/program.h"
+#include "app/start_options.h"
+#include "screen/batch_render.h"
+
+namespace {
+
+// Fonts for the batch renderer: --fonts, else the current directory when it
+// holds them, else the run directory beside the executable.
+std::string fontDirectoryFor(const zz::CommandLine& cl) {
+    namespace fs = std::filesystem;
+    if (auto it = cl.hostOptions.find("fonts"); it != cl.hostOptions.end()) return it->second;
+    std::error_code ec;
+    if (fs::exists("C01214.FNT", ec)) return ".";
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(exe.parent_path() / "run" / "C01214.FNT", ec)) return (exe.parent_path() / "run").string();
+    return ".";
+}
+
+int runBatchRender(const zz::CommandLine& cl) {
+    zz::BatchRenderOptions o;
+    auto range = cl.hostOptions.equal_range("render");
+    for (auto it = range.first; it != range.second; ++it)
+        if (!it->second.empty()) o.files.push_back(it->second);
+    for (const std::string& f : cl.extraArguments) o.files.push_back(f);
+    if (o.files.empty()) {
+        std::fprintf(stderr, "--render: keine Datei angegeben\n");
+        return 2;
+    }
+    if (auto it = cl.hostOptions.find("png"); it != cl.hostOptions.end()) o.png = it->second;
+    o.text = cl.hostOptions.count("text") != 0;
+    if (auto it = cl.hostOptions.find("adapter"); it != cl.hostOptions.end()) {
+        if (it->second == "ega") o.adapter = zz::VideoAdapter::EGA;
+        else if (it->second == "her") o.adapter = zz::VideoAdapter::Hercules;
+        else if (it->second == "vga") o.adapter = zz::VideoAdapter::VGA;
+        else {
+            std::fprintf(stderr, "--adapter: ega, vga oder her\n");
+            return 2;
+        }
+    }
+    if (o.png.empty() && !o.text) {
+        std::fprintf(stderr, "--render: --png=AUSGABE und/oder --text angeben\n");
+        return 2;
+    }
+    o.fontDirectory = fontDirectoryFor(cl);
+    return zz::renderFiles(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    zz::CommandLine cl = zz::parseCommandLine(args);
+    if (cl.hostOptions.count("render")) return runBatchRender(cl);
+    zz::Program program(std::move(cl));
+    return program.run();
+}

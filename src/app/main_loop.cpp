@@ -1,0 +1,321 @@
+#include "app/main_loop.h"
+
+#include "access/connection.h"
+#include "decoder/cept_decoder.h"
+#include "config/config.h"
+#include "common/message_sink.h"
+#include "app/panel_bitmaps.h"
+#include "app/start_options.h"
+#include "platform/key_codes.h"
+#include "platform/shell.h"
+#include "screen/page_renderer.h"
+#include "screen/primitives.h"
+#include "ui/input_wait.h"
+#include "ui/menu_bar.h"
+#include "ui/pointer_field_table.h"
+
+namespace zz {
+
+namespace {
+
+constexpr char INI = 0x13, TER = 0x1C, DCT = 0x1A;
+
+struct KeyCommand {
+    uint16_t key;
+    uint16_t command;
+};
+
+// Panel and key-bar fields that stand for a command.
+constexpr KeyCommand kFieldCommands[] = {
+    {0, 3101},  {1, 3102},  {3, 3103},  {2, 3104},  {51, 3105}, {31, 3106}, {30, 3107}, {32, 3108},
+    {33, 3201}, {58, 3202}, {56, 3203}, {34, 3204}, {36, 3207}, {37, 3208}, {38, 3301}, {39, 3305},
+    {42, 3401}, {43, 3405}, {61, 3410}, {44, 3501}, {46, 3601}, {47, 3602}, {48, 3603}, {49, 3604},
+    {50, 3605}, {52, 3606}, {53, 3607}, {57, 3703}, {55, 3704}, {54, 3705}, {59, 3706}, {45, 3801},
+    {40, 3802}, {41, 3804}, {60, 3900},
+};
+
+}  // namespace
+
+uint16_t commandForField(uint16_t code) {
+    for (const KeyCommand& f : kFieldCommands)
+        if (CmdField + f.key == code) return f.command;
+    return code;
+}
+
+MainLoop::MainLoop(MainLoopParts parts) : p_(parts) {}
+
+void MainLoop::send(std::string_view bytes) { p_.connection.sendText(bytes); }
+
+void MainLoop::run() {
+    while (!quit_) {
+        MenuEvent ev = p_.menus.nextMenuEvent();
+        if (ev.kind == MenuKey) {
+            handleKey(static_cast<uint16_t>(ev.value));
+            continue;
+        }
+        if (ev.kind == MenuCommand) {
+            // A quit request of the host (window closed, signal, end of a
+            // script) arrives as the quit command.
+            if (ev.value == CmdQuit && quitWithoutQuestion_ && quitWithoutQuestion_()) quit_ = true;
+            else dispatch(static_cast<uint16_t>(ev.value));
+            continue;
+        }
+        pointerEvent(ev.kind, static_cast<uint16_t>(ev.value));
+    }
+}
+
+void MainLoop::pointerEvent(uint8_t field, uint16_t bits) {
+    // The wait reports a release a second time when the call before still
+    // saw the press; the loop acts on a release only after its press.
+    uint16_t act = bits;
+    const std::pair<uint16_t, uint16_t> buttons[] = {{EventLeftPressed, EventLeftReleased},
+                                                     {EventRightPressed, EventRightReleased},
+                                                     {EventMiddlePressed, EventMiddleReleased}};
+    for (const auto& [press, release] : buttons) {
+        if (bits & press) buttonsDown_ |= press;
+        if (bits & release) {
+            if (buttonsDown_ & press) buttonsDown_ &= static_cast<uint16_t>(~press);
+            else act &= static_cast<uint16_t>(~release);
+        }
+    }
+    if (!(act & EventAnyPointer)) return;
+    const int x = p_.input.pointerX(), y = p_.input.pointerY();
+    if (field == FieldPage) pagePointer(act, x, y);
+    else if (field == FieldPanel || (field == FieldKeyBar && !p_.options.noKeyBar)) panelPointer(act, x, y);
+}
+
+void MainLoop::handleKey(uint16_t key) {
+    const bool cr = p_.options.enterSendsTerminator;
+    switch (key) {
+    case 8: send("\x08 \x08"); return;
+    case 9: send("   "); return;
+    case 13: send(cr ? std::string_view("\x1C") : std::string_view("\x0D")); return;
+    case 10: send(cr ? std::string_view("\x0D") : std::string_view("\x1C")); return;
+    case 256 + ScanLeft: send("\x08"); return;
+    case 256 + ScanRight: send("\x09"); return;
+    case 256 + ScanUp: send("\x0B"); return;
+    case 256 + ScanDown: send("\x0A"); return;
+    case 256 + ScanHome: send("\x1E"); return;
+    case 256 + ScanEnd: send("\x0D\x08\x0A"); return;
+    case 256 + ScanIns:
+        send("\x11");
+        p_.decoder.state().cursorVisible = true;
+        return;
+    case 256 + ScanDel:
+        send("\x14");
+        p_.decoder.state().cursorVisible = false;
+        return;
+    case 323: case kKeypadStar: send(std::string_view(&INI, 1)); return;
+    case 324: case kKeypadPlus: send(std::string_view(&TER, 1)); return;
+    case 349: send(std::string_view(&DCT, 1)); return;
+    case 271:
+        shiftTab_ = !shiftTab_;
+        p_.connection.shiftTabSwitched(shiftTab_);
+        return;
+    default: break;
+    }
+    if (key >= 32 && key <= 255) {
+        char c = static_cast<char>(key);
+        send(std::string_view(&c, 1));
+        p_.connection.receiveStep();
+    }
+}
+
+void MainLoop::dispatch(uint16_t command) {
+    command = commandForField(command);
+    switch (command) {
+    case CmdConnect: p_.connection.connect(); break;
+    case CmdDisconnect: p_.connection.disconnect(); break;
+    case CmdPlainDisplay:
+    case CmdReveal:
+    case CmdKeepAlive:
+    case CmdColours: toggle(command); break;
+    case CmdQuit: quit(); break;
+    case CmdDosShell: dosShell(); break;
+    default:
+        // Commands of parts of the program that are not there yet do nothing.
+        break;
+    }
+}
+
+void MainLoop::toggle(uint16_t command) {
+    RenderSettings& r = p_.renderer.settings();
+    switch (command) {
+    case CmdPlainDisplay:
+        r.attributes = !r.attributes;
+        p_.connection.plainDisplaySwitched();
+        redrawPage();
+        break;
+    case CmdReveal:
+        r.reveal = !r.reveal;
+        p_.connection.revealSwitched(!r.attributes);
+        if (r.attributes) redrawPage();
+        break;
+    case CmdKeepAlive: p_.connection.toggleKeepAlive(); break;
+    case CmdColours:
+        if (p_.adapter == VideoAdapter::Hercules) {
+            p_.messages.showMessage(BoxInformation, MessageNoColoursOnHercules);
+            break;
+        }
+        // The live switch changes; the stored COLORS key stays.
+        p_.settings.liveColours = !p_.settings.liveColours;
+        r.colours = p_.settings.liveColours;
+        p_.decoder.settings().coloursOff = !r.colours;
+        redrawPage();
+        break;
+    default: break;
+    }
+    updateMenuStates();
+}
+
+void MainLoop::redrawPage() { p_.renderer.redrawPage(); }
+
+void MainLoop::quit() {
+    if (p_.options.quitWithoutAsking) {
+        quit_ = true;
+        return;
+    }
+    drawField(30, true);
+    int answer = p_.messages.showMessage(BoxQuestion, MessageQuitQuestion);
+    drawField(30, false);
+    quit_ = answer == AnswerOk;
+}
+
+void MainLoop::dosShell() {
+    if (terminal_) terminal_(MessageShellReturn);
+    int result = runShell(std::string());
+    drawMainScreen();
+    if (result == 1) p_.messages.showMessage(BoxError, MessageShellNoMemory);
+    if (result == 2) p_.messages.showMessage(BoxError, MessageShellNotStarted);
+}
+
+void MainLoop::drawField(int field, bool highlighted) {
+    drawPanelField(p_.framebuffer, p_.layout, p_.panel, field, highlighted ? PanelLook::Highlighted : PanelLook::Normal,
+                   p_.settings.BITMAPV, p_.settings.BITMAPH, p_.options.noKeyBar);
+}
+
+void MainLoop::pagePointer(uint16_t bits, int x, int y) {
+    if (highlighted_ >= 0) {
+        drawField(highlighted_, false);
+        highlighted_ = -1;
+    }
+    if (!(bits & EventLeftReleased)) return;
+    const PageMemory& page = p_.decoder.page();
+    if (page.cellWidth <= 0 || page.cellHeight <= 0) return;
+    int column = (x - page.originX) / page.cellWidth;
+    int row = (y - page.originY) / page.cellHeight;
+    if (x < page.originX || y < page.originY || column >= kPageColumns || row >= page.rows) return;
+    // The page reference under the pointer: the leading run of printable
+    // characters, with * and # as the service's INI and TER.
+    std::string text = page.rowText(column, row, kPageColumns - column);
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 33 || c > 154) break;
+        out += c == '*' ? INI : c == '#' ? TER : static_cast<char>(c);
+    }
+    if (!out.empty()) send(out);
+}
+
+void MainLoop::keypadField(int field) {
+    const bool online = p_.connection.connectionState() != StateOffline;
+    switch (field) {
+    case 4: send("\x2F\x1C"); break;
+    case 5: send(std::string_view(&DCT, 1)); break;
+    case 6: send("\x13\x13"); break;
+    case 16:
+        if (online) handleKey(kKeypadStar);
+        else dispatch(CmdPreviousStoredPage);
+        break;
+    case 18:
+        if (online) handleKey(kKeypadPlus);
+        else dispatch(CmdNextStoredPage);
+        break;
+    case 19: send("\x13" "0\x1C"); break;
+    case 20: send("19"); break;
+    case 21: send("\x13\x1C"); break;
+    default: {
+        // 7-9, 10-12, 13-15 and 17 are the digits of a telephone keypad.
+        static constexpr char kDigits[] = {'7', '8', '9', '4', '5', '6', '1', '2', '3', 0, '0'};
+        if (field >= 7 && field <= 17 && kDigits[field - 7]) send(std::string_view(&kDigits[field - 7], 1));
+        break;
+    }
+    }
+}
+
+void MainLoop::panelPointer(uint16_t bits, int x, int y) {
+    int field = p_.layout.fieldAt(x, y);
+    if (bits & EventRightReleased) {
+        if (field == 0 && p_.settings.DECODERNO == 40) dispatch(CmdConnect);
+        // Otherwise the dial macro ANWAHL.BPM would run; macros are not there yet.
+        return;
+    }
+    if (bits & EventLeftReleased) {
+        if (highlighted_ >= 0) drawField(highlighted_, false);
+        highlighted_ = -1;
+        if (field == kNoField) return;
+        if (field >= 4 && field <= 21) keypadField(field);
+        else dispatch(static_cast<uint16_t>(CmdField + field));
+        return;
+    }
+    if ((bits & EventLeftPressed) && field != highlighted_) {
+        if (highlighted_ >= 0) drawField(highlighted_, false);
+        highlighted_ = field;
+        if (field != kNoField) drawField(field, true);
+    }
+}
+
+void MainLoop::drawMainScreen() {
+    Framebuffer& fb = p_.framebuffer;
+    fb.fill({0, p_.layout.menuBar.y2 + 1, fb.width() - 1, fb.height() - 1}, 0);
+    p_.menus.drawMenuBar();
+    // The page memory as it stands: a page received before hanging up stays.
+    p_.renderer.redrawPage();
+    for (int field = kFirstKeyBarField; field <= kLastKeyBarField; ++field) drawField(field, false);
+    if (p_.layout.hasPanel()) {
+        drawPanelFrame(fb, p_.layout, p_.settings.BITMAPV, p_.settings.BITMAPH);
+        for (int field = 0; field < kPanelFieldCount; ++field) drawField(field, false);
+    }
+    highlighted_ = -1;
+    p_.connection.showStatus(StatusState | StatusConnectTime | StatusClock);
+}
+
+bool MainLoop::statusFieldsShown() const {
+    return p_.layout.hasPanel() && !(covered_ && covered_(p_.layout.panel));
+}
+
+void MainLoop::drawStatusField(StatusField field, std::string_view text, uint8_t foreground, uint8_t background) {
+    PixelRect r = p_.layout.statusRect(field);
+    if (r.empty()) return;
+    p_.primitives.fillRectWith(r.x1, r.y1, r.x2, r.y2, background & 0x0F);
+    p_.primitives.setPointColour(foreground & 0x0F);
+    int width = (r.x2 - r.x1 + 1) / 8;
+    int x = r.x1 + ((r.x2 - r.x1 + 1) - static_cast<int>(text.size()) * 8) / 2;
+    for (size_t i = 0; i < text.size() && static_cast<int>(i) < width; ++i)
+        p_.primitives.drawMenuChar(x + static_cast<int>(i) * 8, r.y1, static_cast<uint8_t>(text[i]));
+}
+
+}  // namespace zz
+
+namespace zz {
+
+void MainLoop::updateMenuStates() {
+    MenuBar& m = p_.menus;
+    const bool offline = p_.connection.connectionState() == StateOffline;
+    m.setMenuFlag(CmdConnect, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(CmdDisconnect, MenuFlag::Disabled, offline);
+    m.setMenuFlag(3804, MenuFlag::Disabled, offline);
+    m.setMenuFlag(3702, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(3703, MenuFlag::Disabled, !offline);
+    // There is no clipboard yet, so it is always empty.
+    m.setMenuFlag(3802, MenuFlag::Disabled, true);
+    m.setMenuFlag(3803, MenuFlag::Disabled, true);
+    m.setMenuFlag(CmdColours, MenuFlag::Disabled, p_.adapter == VideoAdapter::Hercules);
+    const RenderSettings& r = p_.renderer.settings();
+    m.setMenuFlag(CmdColours, MenuFlag::Ticked, r.colours);
+    m.setMenuFlag(CmdPlainDisplay, MenuFlag::Ticked, !r.attributes);
+    m.setMenuFlag(CmdReveal, MenuFlag::Ticked, r.reveal);
+    m.setMenuFlag(CmdKeepAlive, MenuFlag::Ticked, p_.connection.keepAliveLive());
+    m.drawMenuBar();
+}
+
+}  // namespace zz

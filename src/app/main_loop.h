@@ -1,0 +1,124 @@
+#pragma once
+// The main loop: the screen of page, mouse panel and key bar; every key,
+// panel field and pointer event on the page turned into a command code or
+// bytes for the service, and the commands carried out.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "screen/status_fields.h"
+#include "screen/screen_layout.h"
+#include "platform/framebuffer.h"
+
+namespace zz {
+
+struct Settings;
+struct StartOptions;
+class Decoder;
+class InputWait;
+class MenuBar;
+class MessageSink;
+class OnlineConnection;
+class PageRenderer;
+class PanelBitmapFile;
+class PrimitiveTable;
+
+// Command codes of the menus, function keys and panel fields.
+enum Command : uint16_t {
+    CmdConnect = 3101,
+    CmdDisconnect = 3102,
+    CmdPlainDisplay = 3103,
+    CmdReveal = 3104,
+    CmdKeepAlive = 3105,
+    CmdColours = 3106,
+    CmdQuit = 3107,
+    CmdDosShell = 3108,
+    CmdNextStoredPage = 3202,
+    CmdPreviousStoredPage = 3203,
+    CmdHelp = 3900,
+    CmdField = 4000,  // + panel or key-bar field number
+};
+
+// Messages the loop shows itself.
+enum MainLoopMessage : uint16_t {
+    MessageNoColoursOnHercules = 95,
+    MessageQuitQuestion = 99,
+    MessageShellNotStarted = 980,
+    MessageShellNoMemory = 981,
+    MessageShellReturn = 982,
+};
+
+struct MainLoopParts {
+    const StartOptions& options;
+    Settings& settings;
+    VideoAdapter adapter;
+    Framebuffer& framebuffer;
+    PrimitiveTable& primitives;
+    const ScreenLayout& layout;
+    const PanelBitmapFile& panel;
+    Decoder& decoder;
+    PageRenderer& renderer;
+    OnlineConnection& connection;
+    InputWait& input;
+    MenuBar& menus;
+    MessageSink& messages;
+};
+
+class MainLoop : public StatusFieldSink {
+public:
+    explicit MainLoop(MainLoopParts parts);
+
+    // Asked when the host wants the program to end (window closed, signal,
+    // end of a script): answers whether to quit without asking.
+    void setQuitWithoutQuestion(std::function<bool()> check) { quitWithoutQuestion_ = std::move(check); }
+    // Whether an open window covers a part of the screen (status fields
+    // are not drawn under it).
+    void setCoveredQuery(std::function<bool(PixelRect)> covered) { covered_ = std::move(covered); }
+    // Prints a message on the terminal the program was started from (DOS shell).
+    void setTerminalOutput(std::function<void(uint16_t message)> out) { terminal_ = std::move(out); }
+
+    // Runs until the quit command succeeds.
+    void run();
+    void drawMainScreen();
+    // Disabled and ticked marks of the menus that follow the program's state.
+    void updateMenuStates();
+
+    // One key code, one command code, one pointer event: what the loop does with them.
+    void handleKey(uint16_t key);
+    void dispatch(uint16_t command);
+    // A pointer event on a field of the main screen (page, panel, key bar).
+    void pointerEvent(uint8_t field, uint16_t bits);
+    bool quitting() const { return quit_; }
+    int highlightedField() const { return highlighted_; }
+    bool shiftTabSwitch() const { return shiftTab_; }
+
+    // The status fields of the mouse panel.
+    bool statusFieldsShown() const override;
+    void drawStatusField(StatusField field, std::string_view text, uint8_t foreground,
+                         uint8_t background) override;
+
+private:
+    void send(std::string_view bytes);
+    void keypadField(int field);
+    void panelPointer(uint16_t bits, int x, int y);
+    void pagePointer(uint16_t bits, int x, int y);
+    void drawField(int field, bool highlighted);
+    void toggle(uint16_t command);
+    void quit();
+    void dosShell();
+    void redrawPage();
+
+    MainLoopParts p_;
+    std::function<bool()> quitWithoutQuestion_;
+    std::function<void(uint16_t)> terminal_;
+    std::function<bool(PixelRect)> covered_;
+    bool quit_ = false;
+    int highlighted_ = -1;
+    bool shiftTab_ = false;
+    uint16_t buttonsDown_ = 0;  // press bits of buttons whose release is still to come
+};
+
+// The command behind panel or key-bar code 4000 + n; the code itself when none.
+uint16_t commandForField(uint16_t code);
+
+}  // namespace zz

@@ -1,0 +1,508 @@
+#include "app/program.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+
+#include "demo/demo_driver.h"
+#include "platform/dos_codepage.h"
+#include "platform/png_image.h"
+#include "platform/sdl_host.h"
+#include "screen/batch_render.h"
+#include "screen/page_layout.h"
+
+namespace zz {
+
+namespace {
+
+// DRCS units first throw away the keys typed ahead, up to an Esc.
+class KeyboardTypeAhead : public TypeAhead {
+public:
+    explicit KeyboardTypeAhead(HostInput& input) : input_(input) {}
+    void discardUntilEscape() override {
+        input_.pump();
+        while (input_.keyWaiting())
+            if (input_.takeKey() == 27) break;
+    }
+
+private:
+    HostInput& input_;
+};
+
+// The mouse pointer's look goes to the window: the cell character of the
+// shape in the menu font, or the inverted cell.
+class WindowPointer : public PointerShapeSink {
+public:
+    WindowPointer(SdlHost& window, const FontFile& menuFont) : window_(window), menuFont_(menuFont) {}
+    void applyPointerShape(PointerShape shape) override {
+        if (shape == shape_) return;
+        shape_ = shape;
+        uint8_t character = static_cast<uint8_t>(cursorMaskOf(shape) & 0xFF);
+        const uint8_t* rows = character ? menuFont_.menuRows(character) : nullptr;
+        static constexpr uint8_t kEmpty[14] = {};
+        window_.setPointerImage(rows ? rows : kEmpty, rows == nullptr);
+    }
+    void setPointerVisible(bool visible) override { window_.setPointerVisible(visible); }
+    void warpPointer(int x, int y) override { window_.warpPointer(x, y); }
+    void confinePointer(PixelRect range) override { window_.confinePointer(range); }
+
+private:
+    SdlHost& window_;
+    const FontFile& menuFont_;
+    PointerShape shape_ = 0;
+};
+
+constexpr size_t kMemoryTestSize = 64000;
+constexpr size_t kDriverImageSize = 5000;
+constexpr size_t kPageIndexSize = 11799;
+constexpr size_t kPageDataSize = 15000;
+constexpr size_t kFatalTextCapacity = 99;
+constexpr size_t kHomeDirectoryLimit = 93;
+
+}  // namespace
+
+Program::Program(CommandLine commandLine) : commandLine_(std::move(commandLine)) {}
+
+Program::~Program() = default;
+
+std::string Program::homeFile(const std::string& name, bool forCreate) const {
+    // Fixed files always come from the start-up directory, whatever the
+    // current directory is later.
+    if (auto p = dos_.hostPath(homeDirectory_ + name, forCreate)) return *p;
+    return homeHost_ + "/" + name;
+}
+
+bool Program::reserve(std::vector<uint8_t>& buffer, size_t size) {
+    try {
+        buffer.assign(size, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+int Program::run() {
+    startUp();
+    runMainLoop();
+    // Step 19: the configuration goes back to disk at the end of every run.
+    writeConfiguration(settings_, homeFile("ZOZIZOZU.INI", true), *messageSink_);
+    exitWithMessage(0);
+}
+
+void Program::startUp() {
+    for (const std::string& w : commandLine_.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    for (const auto& [name, value] : commandLine_.hostOptions) hostSettings_.add(name, value);
+    headless_ = hostSettings_.has("headless");
+
+    // The start-up directory becomes the home directory.
+    homeHost_ = DosFileSystem::hostWorkingDirectory();
+    hostSettings_.readFile(homeHost_ + "/" + kHostSettingsFile);
+    for (const std::string& d : hostSettings_.all("drive")) {
+        if (d.size() < 3 || d[1] != ':' || !dos_.setDrive(d[0], d.substr(2)))
+            std::fprintf(stderr, "Laufwerksangabe nicht verwendbar: %s\n", d.c_str());
+    }
+    dos_.adoptHostDirectory(homeHost_);
+    homeDirectory_ = dos_.dosPathOf(homeHost_);
+    if (homeDirectory_.empty() || homeDirectory_.size() - 1 > kHomeDirectoryLimit) {
+        std::fprintf(stderr, "\nDas Startverzeichnis ist fuer dieses Programm nicht erreichbar oder zu lang: %s\n",
+                     homeHost_.c_str());
+        std::exit(1);
+    }
+    if (auto key = hostSettings_.get("userdatakey")) {
+        if (auto parsed = parseUserDataKey(*key)) userData_.setKey(*parsed);
+        else std::fprintf(stderr, "userdatakey: 20 Hexziffern erwartet\n");
+    }
+
+    // Step 1: nothing is known about the previous video mode yet.
+    graphicsModeSet_ = false;
+    // Step 2: memory test.
+    {
+        std::vector<uint8_t> probe;
+        if (!reserve(probe, kMemoryTestSize)) exitWithMessage(FatalNoMemory);
+    }
+    // Step 3: driver image buffer.
+    if (!reserve(driverImage_, kDriverImageSize)) exitWithMessage(FatalNoMemory);
+    // Step 4: the timer tick handler.
+    clock_ = std::make_unique<SystemTickClock>();
+    clock_->installTickHandler([this] {
+        timerTick(ticks_);
+        if (renderer_) renderer_->tick();
+    });
+    installQuitSignals();
+    // Steps 5 and 6: keyboard and windows, adapter, graphics mode, fonts.
+    selectAdapter();
+    openDisplay();
+    loadFonts();
+    // Step 7: the fixed files.
+    checkFixedFiles();
+    // Step 8: the mouse.
+    mousePresent_ = !commandLine_.options.noMouse;
+    // Step 9: the display palette's default levels.
+    if (adapter_ != VideoAdapter::Hercules)
+        for (int i = 0; i < 16; ++i) framebuffer_->setPaletteSlot(i, ColourTables::egaPaletteBits(i));
+    // Step 10: page buffers.
+    if (!reserve(pageIndexBuffer_, kPageIndexSize) || !reserve(pageDataBuffer_, kPageDataSize))
+        exitWithMessage(FatalNoMemory);
+    // Step 12: defaults, then the configuration file.
+    configure();
+    // Steps 13-15: the access driver.
+    loadAndStartDriver();
+    // Step 14: the screen areas follow MOUSEAREA.
+    layout_ = makeScreenLayout(adapter_, panelSideFromSetting(settings_.MOUSEAREA));
+    renderer_->applyLayout(pageLayoutFor(adapter_, static_cast<int>(panelSideFromSetting(settings_.MOUSEAREA))));
+    applyDisplaySwitches();
+    // Step 16: the decoder starts from its power-on state, DRCS store cleared.
+    decoder_->powerOn();
+}
+
+void Program::applyDisplaySwitches() {
+    const bool colourAdapter = adapter_ != VideoAdapter::Hercules;
+    RenderSettings& r = renderer_->settings();
+    r.colours = colourAdapter && settings_.liveColours;
+    r.attributes = settings_.ATTRIBUT == 0;
+    r.reveal = settings_.BTXSHOW != 0;
+    r.defaultForeground = static_cast<uint8_t>(std::clamp<int>(settings_.FOREGROUND, 0, 15));
+    r.defaultBackground = static_cast<uint8_t>(std::clamp<int>(settings_.BACKGROUND, 0, 15));
+    DecoderSettings& d = decoder_->settings();
+    d.coloursOff = !r.colours;
+    d.defaultForeground = r.defaultForeground;
+    d.defaultBackground = r.defaultBackground;
+}
+
+void Program::selectAdapter() {
+    if (auto forced = commandLine_.options.forcedAdapter) adapter_ = *forced;
+    else if (auto a = hostSettings_.get("adapter")) {
+        if (*a == "ega") adapter_ = VideoAdapter::EGA;
+        else if (*a == "her") adapter_ = VideoAdapter::Hercules;
+        else {
+            if (*a != "vga") std::fprintf(stderr, "--adapter: ega, vga oder her; es bleibt bei VGA\n");
+            adapter_ = VideoAdapter::VGA;
+        }
+    } else {
+        adapter_ = VideoAdapter::VGA;
+    }
+}
+
+void Program::openDisplay() {
+    framebuffer_ = std::make_unique<Framebuffer>(adapter_);
+    primitives_ = selectPrimitives(*framebuffer_);
+    if (headless_) {
+        std::vector<ScriptCommand> commands;
+        if (auto path = hostSettings_.get("script")) {
+            std::ifstream in(*path, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "Skript nicht lesbar: %s\n", path->c_str());
+                std::exit(1);
+            }
+            std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string error;
+            if (!parseScript(source, commands, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(1);
+            }
+        }
+        script_ = std::make_unique<ScriptInput>(std::move(commands), *clock_);
+        script_->setActions(this);
+        input_ = script_.get();
+    } else {
+        WindowOptions wo;
+        wo.scale = hostSettings_.number("scale", 0);
+        wo.fullscreen = hostSettings_.has("fullscreen");
+        std::string error;
+        window_ = SdlHost::open(*framebuffer_, wo, error);
+        if (!window_) {
+            std::fprintf(stderr, "Kein Fenster: %s (ohne Anzeige: --headless)\n", error.c_str());
+            exitWithMessage(FatalNoAdapter);
+        }
+        window_->setPresentSource(framebuffer_.get());
+        input_ = window_.get();
+    }
+    graphicsModeSet_ = true;
+}
+
+void Program::loadFonts() {
+    // The page renderer owns the character fonts: it reloads them when the
+    // page format changes the cell height.
+    decoder_ = std::make_unique<Decoder>();
+    renderer_ = std::make_unique<PageRenderer>(*decoder_, *primitives_);
+    renderer_->setFontDirectory(homeHost_);
+    renderer_->setFatalHandler([this](int message) { exitWithMessage(static_cast<uint16_t>(message)); });
+    decoder_->setDisplay(renderer_.get());
+    if (!renderer_->loadFonts(geometryOf(adapter_).textCellHeight)) exitWithMessage(FatalCharacterFont);
+    if (menuFont_.loadMenuFont(homeFile("MENUFONT.FNT")) != FontLoadResult::Loaded) exitWithMessage(FatalMenuFont);
+    primitives_->setMenuFont(menuFont_.data().data(), menuFont_.data().size());
+}
+
+void Program::checkFixedFiles() {
+    struct Fixed {
+        const char* name;
+        uint16_t message;
+    };
+    const Fixed files[] = {{"ZOZIZOZU.STR", FatalMessageFile},
+                           {"ZOZIZOZU.MOD", FatalModemList},
+                           {"ZOZIZOZU.DEC", FatalDecoderList},
+                           {"NULL.DRV", FatalNullDriver},
+                           {panelFileName(adapter_), FatalPanelBitmaps}};
+    for (const Fixed& f : files) {
+        if (!dos_.fileExists(homeDirectory_ + f.name)) exitWithMessage(f.message);
+        if (f.message == FatalMessageFile) {
+            messages_ = std::make_unique<MessageFile>(homeFile(f.name));
+            if (!messages_->open()) exitWithMessage(FatalMessageFile);
+            messageSink_ = std::make_unique<StderrMessages>(*messages_);
+        }
+        if (f.message == FatalPanelBitmaps) {
+            PanelFileKind kind = adapter_ == VideoAdapter::VGA ? PanelFileKind::Colour : PanelFileKind::Mono;
+            if (!panelFile_.open(homeFile(f.name), kind)) exitWithMessage(FatalPanelBitmaps);
+        }
+    }
+}
+
+void Program::configure() {
+    const bool hercules = adapter_ == VideoAdapter::Hercules;
+    applyInterfaceColourDefaults(settings_, hercules);
+    applyConfigDefaults(settings_, homeDirectory_, hercules);
+    userData_.paths.path.fill(homeDirectory_);
+    readConfiguration(settings_, homeFile("ZOZIZOZU.INI"), *messageSink_, !hercules);
+    if (commandLine_.options.standardColours) applyInterfaceColourDefaults(settings_, hercules);
+    // --service=host[:port] chooses network access to that service, as the
+    // access dialog would; the choice is kept in the configuration.
+    if (auto service = hostSettings_.get("service")) {
+        settings_.DRIVER = "NET.DRV";
+        settings_.DECODERNO = 40;
+        settings_.INDEX = 4;
+        settings_.LANPATH = utf8ToDosLossy(*service).substr(0, 99);
+    }
+}
+
+void Program::loadAndStartDriver() {
+    DriverHostConfig host;
+    for (int i = 0; i < 4; ++i)
+        if (auto dev = hostSettings_.get("com" + std::to_string(i + 1))) host.comDevices[static_cast<size_t>(i)] = *dev;
+    host.clock = clock_.get();
+    host.lines = lines_;
+    registerBuiltInDrivers(drivers_, host);
+    registerDemoDriver(drivers_, homeFile("DEMO"), lines_);
+    DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
+        std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
+        if (!dos_.fileExists(path)) return std::nullopt;
+        return dos_.hostPath(path);
+    };
+    DriverLoadResult r = driverSlots_.loadDriver(settings_, drivers_, locate);
+    if (r.fatalMessage) exitWithMessage(r.fatalMessage);
+    DriverExtra extra = settings_.DECODERNO == 40 ? DriverExtra::path(settings_.LANPATH)
+                                                  : DriverExtra::modemCode(static_cast<uint16_t>(settings_.MODEMCODE));
+    int16_t result = driverSlots_.driverInit(static_cast<uint16_t>(settings_.PORT), static_cast<uint16_t>(settings_.IRQ),
+                                             static_cast<uint16_t>(settings_.BAUD), extra);
+    if (settings_.DECODERNO == DecoderIsdn && result < 0) {
+        // The ISDN adapter did not start: go on without access, and keep it so.
+        std::fprintf(stderr, "ISDN-Zugang nicht verfuegbar; es geht ohne Zugang weiter.\n");
+        settings_.DRIVER = std::string(NullDriverFile);
+        settings_.DECODERNO = 0;
+        settings_.INDEX = 0;
+        r = driverSlots_.loadDriver(settings_, drivers_, locate);
+        if (r.fatalMessage) exitWithMessage(r.fatalMessage);
+    }
+}
+
+void Program::present() {
+    if (window_) window_->present(*framebuffer_);
+}
+
+void Program::runMainLoop() {
+    // The window layer: mouse, text cursor, input wait, window stack, dialogs.
+    if (window_) pointerSink_ = std::make_unique<WindowPointer>(*window_, menuFont_);
+    mouse_ = std::make_unique<Mouse>(adapter_, settings_, pointerSink_.get());
+    mouse_->initMouse(mousePresent_);
+    if (mousePresent_) mouse_->showPointer();
+    textCursor_ = std::make_unique<TextCursor>(*primitives_, settings_, mouse_.get());
+    inputWait_ = std::make_unique<InputWait>(*input_, *clock_, mouse_.get(), textCursor_.get());
+    windows_ = std::make_unique<WindowStack>(*primitives_, screenGridOf(adapter_), textCursor_.get());
+    dialogs_ = std::make_unique<DialogEngine>(DialogServices{*primitives_, settings_, *windows_, *inputWait_, *clock_,
+                                                             textCursor_.get(), mouse_.get()});
+    dialogMessages_ = std::make_unique<DialogMessages>(*dialogs_, *messages_);
+    activeMessages_.target = dialogMessages_.get();
+    if (headless_) activeMessages_.echo = messageSink_.get();
+
+    connection_ = std::make_unique<OnlineConnection>(settings_, driverSlots_, *decoder_, *clock_, *input_, ticks_,
+                                                     activeMessages_);
+    OnlineConnection& conn = *connection_;
+    decoder_->setByteSource(&conn);
+    decoder_->setTerminalLink(&conn);
+    typeAhead_ = std::make_unique<KeyboardTypeAhead>(*input_);
+    decoder_->setTypeAhead(typeAhead_.get());
+    conn.setLineWatch(lines_.get());
+    conn.setCommandFiles(&dos_, homeDirectory_);
+    conn.setConnectWaitSeconds(commandLine_.options.connectWaitSeconds);
+    // While a menu, dialog or box is open, reception and page flashing pause.
+    conn.hooks().windowOpen = [this] { return windows_->anyOpen(); };
+    conn.hooks().applyFlashClocks = [this] {
+        renderer_->settings().windowOpen = windows_->anyOpen();
+        renderer_->flashStep();
+    };
+    conn.hooks().blinkPageCursor = [this] { renderer_->cursorStep(); };
+    conn.hooks().blinkTextCursor = [this] { textCursor_->blink(); };
+    conn.hooks().updateMenuStates = [this] {
+        if (mainLoop_) mainLoop_->updateMenuStates();
+    };
+
+    inputWait_->setIdleHook([this] {
+        connection_->idleStep();
+        // A page comes in a burst: take what the line holds now, looking at
+        // the keyboard between bytes, before the wait may block again.
+        for (int n = 0; n < 8192 && !input_->keyWaiting(); ++n) {
+            if (!connection_->receiveStep()) break;
+            if (n % 64 == 63) input_->pump();
+        }
+    });
+    inputWait_->setDescriptorHook([this] {
+        // While a window is open received bytes wait in the driver: line
+        // data must not wake the wait then.
+        std::vector<int> fds;
+        if (!windows_->anyOpen()) lines_->collect(fds);
+        return fds;
+    });
+
+    menuBar_ = std::make_unique<MenuBar>(*primitives_, settings_, *messages_, *windows_, *inputWait_, mouse_.get());
+    menuBar_->initMenus(mainMenuTable());
+    menuBar_->makeMenuToggle(CmdColours, renderer_->settings().colours);
+    menuBar_->makeMenuToggle(CmdPlainDisplay, !renderer_->settings().attributes);
+    menuBar_->makeMenuToggle(CmdReveal, renderer_->settings().reveal);
+    menuBar_->makeMenuToggle(CmdKeepAlive, conn.keepAliveLive());
+    menuBar_->applyUserMenuTexts();
+    pointerFields_.set(0, layout_.pageWindow, FieldPage);
+    if (layout_.hasPanel()) pointerFields_.set(1, layout_.panel, FieldPanel);
+    pointerFields_.set(2, layout_.keyBar, FieldKeyBar);
+    menuBar_->setPointerFields(&pointerFields_);
+
+    mainLoop_ = std::make_unique<MainLoop>(MainLoopParts{commandLine_.options, settings_, adapter_, *framebuffer_,
+                                                         *primitives_, layout_, panelFile_, *decoder_, *renderer_,
+                                                         conn, *inputWait_, *menuBar_, activeMessages_});
+    menuBar_->setRedrawHandler([this] { mainLoop_->drawMainScreen(); });
+    dialogs_->setScreenRedraw([this] { mainLoop_->drawMainScreen(); });
+    // A termination signal and the end of a script quit without the question.
+    mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
+    mainLoop_->setTerminalOutput([this](uint16_t message) {
+        std::printf("\n%s\n", dosToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
+        std::fflush(stdout);
+    });
+    mainLoop_->setCoveredQuery([this](PixelRect r) {
+        if (!windows_->anyOpen()) return false;
+        PixelRect w = pixelsOf(windows_->topWindow());
+        // The saved image reaches one cell right and below (the shadow).
+        w.x2 += 8;
+        w.y2 += 14;
+        return !(w.x2 < r.x1 || r.x2 < w.x1 || w.y2 < r.y1 || r.y2 < w.y1);
+    });
+    conn.setStatusSink(mainLoop_.get());
+    mainLoop_->updateMenuStates();
+    prepareMainLoop();
+    mainLoop_->run();
+    // The screen goes: what is left to say goes to the terminal.
+    activeMessages_.target = messageSink_.get();
+}
+
+void Program::prepareMainLoop() {
+    mainLoop_->drawMainScreen();
+    // The user's data and the country profile.
+    std::string userFile = settings_.USERNAME.empty() ? std::string() : userDataFileName(settings_.USERNAME);
+    userData_.loadAtStartUp(settings_.USERNAME, userFile.empty() ? std::string() : homeFile(userFile), activeMessages_);
+    country_.loadCountryProfile(settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), activeMessages_, true);
+    decoder_->settings().endOfPageByte = country_.profile.endOfPageByte();
+    connection_->setCountryProfile(&country_.profile);
+    showStartPage();
+    present();
+}
+
+void Program::showStartPage() {
+    // The start page 0000.PIC of the current directory, shown as stored.
+    auto path = dos_.hostPath("0000.PIC");
+    if (!path || !dos_.fileExists("0000.PIC")) return;
+    DosFile file;
+    if (file.open(dos_, "0000.PIC", DosOpenMode::Read) != 0) return;
+    long size = file.size();
+    if (size <= 0) return;
+    std::vector<uint8_t> data;
+    if (!reserve(data, static_cast<size_t>(size))) {
+        activeMessages_.showMessage(BoxError, 11);
+        return;
+    }
+    long got = file.read(data.data(), data.size());
+    if (got <= 0) return;
+    decoder_->replayStoredPage(data.data(), static_cast<size_t>(got));
+}
+
+bool Program::screenshot(const std::string& hostPath) { return writePng(hostPath, *framebuffer_); }
+
+bool Program::dumpPage(const std::string& hostPath) {
+    std::ofstream out(hostPath, std::ios::binary);
+    out << pageTextUtf8(decoder_->page());
+    return static_cast<bool>(out.flush());
+}
+
+bool Program::pageContains(const std::string& cp437Text) {
+    const PageMemory& page = decoder_->page();
+    for (int row = 0; row < page.rows; ++row)
+        if (page.rowText(0, row, kPageColumns).find(cp437Text) != std::string::npos) return true;
+    return false;
+}
+
+void Program::shutdown() {
+    // Step 1: the panel bitmap file.
+    panelFile_.close();
+    // Step 2: pointer and mouse handling.
+    mousePresent_ = false;
+    // Step 3: an open connection is hung up, whatever its state.
+    if (connection_ && connection_->connectionState() != StateOffline) connection_->hangUpForExit();
+    // Step 4: the driver's shutdown operation.
+    if (driverSlots_.driverLoaded()) driverSlots_.driverShutdown(DriverOpShutdown, 0);
+    // Step 5: the tick handler.
+    if (clock_) clock_->removeTickHandler();
+    // Step 6: fonts and buffers.
+    mainLoop_.reset();
+    menuBar_.reset();
+    activeMessages_.target = messageSink_.get();
+    dialogMessages_.reset();
+    dialogs_.reset();
+    windows_.reset();
+    inputWait_.reset();
+    textCursor_.reset();
+    mouse_.reset();
+    pointerSink_.reset();
+    connection_.reset();
+    if (decoder_) decoder_->setTypeAhead(nullptr);
+    typeAhead_.reset();
+    renderer_.reset();
+    decoder_.reset();
+    menuFont_.release();
+    pageIndexBuffer_ = {};
+    pageDataBuffer_ = {};
+    driverImage_ = {};
+    // Step 7: back to the previous video mode: the window closes.
+    if (graphicsModeSet_) {
+        window_.reset();
+        graphicsModeSet_ = false;
+    }
+}
+
+void Program::exitWithMessage(uint16_t number) {
+    if (exiting_) std::_Exit(number ? 1 : 0);
+    exiting_ = true;
+    shutdown();
+    int failures = script_ ? script_->failures() : 0;
+    if (number != 0) {
+        std::string text;
+        if (!messages_) messages_ = std::make_unique<MessageFile>(homeFile("ZOZIZOZU.STR"));
+        messages_->lookupMessage(number, text, kFatalTextCapacity);
+        messages_.reset();
+        std::printf("\n%s\n", dosToUtf8(text).c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    messages_.reset();
+    std::fflush(stdout);
+    std::exit(failures ? 1 : 0);
+}
+
+}  // namespace zz

@@ -1,0 +1,168 @@
+#pragma once
+// The program object: start-up in its described order, the run, and the one
+// fatal exit. It owns every subsystem's state for the whole run.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "access/built_in_drivers.h"
+#include "access/connection.h"
+#include "access/driver_registry.h"
+#include "access/line_watch.h"
+#include "access/driver_slots.h"
+#include "access/timer_tick.h"
+#include "config/config.h"
+#include "app/host_settings.h"
+#include "messages/message_file.h"
+#include "app/panel_bitmaps.h"
+#include "screen/screen_layout.h"
+#include "app/start_options.h"
+#include "messages/stderr_messages.h"
+#include "platform/dos_files.h"
+#include "platform/framebuffer.h"
+#include "platform/host_input.h"
+#include "platform/script_input.h"
+#include "platform/tick_clock.h"
+#include "decoder/cept_decoder.h"
+#include "screen/font_file.h"
+#include "screen/page_renderer.h"
+#include "screen/primitives.h"
+#include "config/country_profile.h"
+#include "config/user_data.h"
+#include "app/main_loop.h"
+#include "ui/dialog_engine.h"
+#include "ui/dialog_messages.h"
+#include "ui/input_wait.h"
+#include "ui/menu_bar.h"
+#include "ui/pointer.h"
+#include "ui/pointer_field_table.h"
+#include "ui/text_cursor.h"
+#include "ui/window_stack.h"
+
+namespace zz {
+
+class SdlHost;
+
+// Fatal message numbers of start-up.
+enum StartupMessage : uint16_t {
+    FatalCharacterFont = 1,
+    FatalMenuFont = 2,
+    FatalNullDriver = 3,
+    FatalNoAdapter = 4,
+    FatalPanelBitmaps = 8,
+    FatalMessageFile = 9,
+    FatalNoMemory = 10,
+    FatalNoMemoryAfterShell = 11,
+    FatalDecoderList = 70,
+    FatalModemList = 80,
+    FatalNoDriver = 91,
+};
+
+class Program : public ScriptActions {
+public:
+    explicit Program(CommandLine commandLine);
+    ~Program() override;
+
+    // Start-up, the run and shutdown; answers the process exit code.
+    int run();
+
+    // Ends the program: undoes start-up, prints message `number` (0: none).
+    [[noreturn]] void exitWithMessage(uint16_t number);
+
+    // Script actions of headless runs.
+    bool screenshot(const std::string& hostPath) override;
+    bool dumpPage(const std::string& hostPath) override;
+    bool pageContains(const std::string& cp437Text) override;
+
+    const StartOptions& options() const { return commandLine_.options; }
+    Settings& settings() { return settings_; }
+    const std::string& homeDirectory() const { return homeDirectory_; }
+
+private:
+    void startUp();
+    void selectAdapter();
+    void openDisplay();
+    void loadFonts();
+    void checkFixedFiles();
+    void configure();
+    void loadAndStartDriver();
+    // The live display switches into the renderer and decoder.
+    void applyDisplaySwitches();
+    // The main loop's preparation and the loop itself.
+    void runMainLoop();
+    void prepareMainLoop();
+    void showStartPage();
+    // Host path of a fixed file in the home directory (case-insensitive).
+    std::string homeFile(const std::string& name, bool forCreate = false) const;
+    bool reserve(std::vector<uint8_t>& buffer, size_t size);
+    void present();
+    void shutdown();
+
+    CommandLine commandLine_;
+    HostSettings hostSettings_;
+    DosFileSystem dos_;
+    std::string homeHost_;       // the start-up directory on the host
+    std::string homeDirectory_;  // its DOS form with a trailing backslash
+
+    std::unique_ptr<TickClock> clock_;
+    TickCounters ticks_;
+    bool headless_ = false;
+    VideoAdapter adapter_ = VideoAdapter::VGA;
+    bool graphicsModeSet_ = false;  // stands for "previous video mode known"
+    std::unique_ptr<Framebuffer> framebuffer_;
+    std::unique_ptr<PrimitiveTable> primitives_;
+    std::unique_ptr<SdlHost> window_;
+    std::unique_ptr<ScriptInput> script_;
+    HostInput* input_ = nullptr;
+    bool mousePresent_ = false;
+
+    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<PageRenderer> renderer_;
+    FontFile menuFont_;
+
+    std::unique_ptr<MessageFile> messages_;
+    std::unique_ptr<StderrMessages> messageSink_;
+    PanelBitmapFile panelFile_;
+    ScreenLayout layout_;
+
+    std::vector<uint8_t> driverImage_;
+    std::vector<uint8_t> pageIndexBuffer_;
+    std::vector<uint8_t> pageDataBuffer_;
+
+    Settings settings_;
+    DriverRegistry drivers_;
+    DriverSlots driverSlots_;
+    UserDataStore userData_;
+    CountryState country_;
+    std::shared_ptr<LineWatch> lines_ = std::make_shared<LineWatch>();
+    std::unique_ptr<OnlineConnection> connection_;
+    std::unique_ptr<TypeAhead> typeAhead_;
+    std::unique_ptr<PointerShapeSink> pointerSink_;
+    std::unique_ptr<Mouse> mouse_;
+    std::unique_ptr<TextCursor> textCursor_;
+    std::unique_ptr<InputWait> inputWait_;
+    std::unique_ptr<WindowStack> windows_;
+    std::unique_ptr<DialogEngine> dialogs_;
+    std::unique_ptr<DialogMessages> dialogMessages_;
+    std::unique_ptr<MenuBar> menuBar_;
+    PointerFieldTable pointerFields_;
+    // Where numbered messages go: boxes while the screen is up, else stderr.
+    class ActiveMessages : public MessageSink {
+    public:
+        int showMessage(int kind, uint16_t number) override {
+            // Headless runs also leave every message on standard error.
+            if (echo && echo != target) echo->showMessage(kind, number);
+            return target ? target->showMessage(kind, number) : AnswerOk;
+        }
+        MessageSink* target = nullptr;
+        MessageSink* echo = nullptr;
+    };
+    ActiveMessages activeMessages_;
+    std::unique_ptr<MainLoop> mainLoop_;
+    bool exiting_ = false;
+};
+
+}  // namespace zz

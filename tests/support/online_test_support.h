@@ -1,0 +1,181 @@
+#pragma once
+// Shared pieces of the connection and driver tests: an input that moves the
+// manual clock on every wait, recording sinks, a scripted driver.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "access/access_driver.h"
+#include "access/connection.h"
+#include "access/driver_slots.h"
+#include "access/line_watch.h"
+#include "screen/status_fields.h"
+#include "access/timer_tick.h"
+#include "decoder/cept_decoder.h"
+#include "config/config.h"
+#include "common/message_sink.h"
+#include "platform/host_input.h"
+#include "platform/tick_clock.h"
+
+namespace zz::test {
+
+// Each wait looks at the descriptors for up to `realPollMs` of real time and
+// then moves the manual clock on by `ticksPerWait`. Keys queued for a given
+// wait number arrive then.
+class ClockedInput : public HostInput {
+public:
+    explicit ClockedInput(ManualTickClock& clock) : clock_(clock) {}
+    void pump() override {}
+    void waitEvents(int, const std::vector<int>& fds) override {
+        ++waits;
+        if (realPollMs > 0 && !fds.empty()) pollDescriptors(realPollMs, fds);
+        clock_.advance(ticksPerWait);
+        while (!scheduled_.empty() && scheduled_.front().first <= waits) {
+            pushKey(scheduled_.front().second);
+            scheduled_.pop_front();
+        }
+    }
+    void keyAtWait(long wait, uint16_t key) { scheduled_.emplace_back(wait, key); }
+
+    long waits = 0;
+    int realPollMs = 0;
+    uint64_t ticksPerWait = 1;
+
+private:
+    ManualTickClock& clock_;
+    std::deque<std::pair<long, uint16_t>> scheduled_;
+};
+
+struct RecordingMessages : MessageSink {
+    int showMessage(int kind, uint16_t number) override {
+        shown.emplace_back(kind, number);
+        return AnswerOk;
+    }
+    std::vector<std::pair<int, uint16_t>> shown;
+};
+
+struct RecordingStatus : StatusFieldSink {
+    bool statusFieldsShown() const override { return shown; }
+    void drawStatusField(StatusField field, std::string_view text, uint8_t fg, uint8_t bg) override {
+        drawn.push_back({field, std::string(text), fg, bg});
+    }
+    struct Entry {
+        StatusField field;
+        std::string text;
+        uint8_t fg, bg;
+    };
+    std::string last(StatusField field) const {
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+            if (it->field == field) return it->text;
+        return {};
+    }
+    bool shown = true;
+    std::vector<Entry> drawn;
+};
+
+// A driver whose answers the test scripts.
+class ScriptedDriver : public AccessDriver {
+public:
+    int16_t init(uint16_t, uint16_t, uint16_t, const DriverExtra&) override { return 0; }
+    int16_t control(uint16_t operation, uint16_t value) override {
+        controls.emplace_back(operation, value);
+        switch (operation) {
+        case 0: return connectResult;
+        case 4:
+            if (readQueue.empty()) return readSource ? readSource() : int16_t{2};
+            {
+                int16_t v = readQueue.front();
+                readQueue.pop_front();
+                return v;
+            }
+        case 9: return lineAlive ? 1 : 0;
+        case 12: return lineStatus ? lineStatus(value) : 0;
+        default: return 0;
+        }
+    }
+    int16_t poll() override {
+        ++polls;
+        int16_t v = 0;
+        if (!pollQueue.empty()) {
+            v = pollQueue.front();
+            pollQueue.pop_front();
+        } else if (pollSource) {
+            v = pollSource();
+        }
+        if (v > 7) log.push_back("P" + std::string(1, static_cast<char>(v)));
+        return v;
+    }
+    void sendByte(uint16_t byte) override {
+        sent.push_back(static_cast<uint8_t>(byte));
+        log.push_back("S" + std::string(1, static_cast<char>(byte)));
+        if (onSend) onSend(static_cast<uint8_t>(byte));
+    }
+    void sendBlock(std::span<const uint8_t> bytes) override { blocks.emplace_back(bytes.begin(), bytes.end()); }
+
+    bool sawControl(uint16_t operation, uint16_t value) const {
+        for (auto& c : controls)
+            if (c.first == operation && c.second == value) return true;
+        return false;
+    }
+    std::string sentText() const { return std::string(sent.begin(), sent.end()); }
+
+    std::deque<int16_t> pollQueue;
+    std::deque<int16_t> readQueue;
+    std::vector<uint8_t> sent;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<std::pair<uint16_t, uint16_t>> controls;
+    std::function<void(uint8_t)> onSend;
+    std::function<int16_t()> pollSource;  // when the queue is empty
+    std::function<int16_t()> readSource;
+    std::vector<std::string> log;  // "S" + byte sent, "P" + byte polled, in order
+    std::function<int16_t(uint16_t)> lineStatus;
+    int16_t connectResult = 0;
+    bool lineAlive = true;
+    long polls = 0;
+};
+
+// Everything a connection needs, with a driver bound in the slots.
+struct ConnectionRig {
+    explicit ConnectionRig(std::unique_ptr<AccessDriver> bound = std::make_unique<ScriptedDriver>())
+        : input(clock), connection(settings, slots, decoder, clock, input, ticks, messages) {
+        driver = dynamic_cast<ScriptedDriver*>(bound.get());
+        slots.bind(std::move(bound), "TEST");
+        connection.setStatusSink(&status);
+        connection.setLineWatch(lines.get());
+        connection.setConnectWaitSeconds(5);
+        settings.MOUSEAREA = 1;
+        settings.BITMAPV = 15;
+        settings.BITMAPH = 1;
+    }
+
+    // Runs the program's idle loop, a periodic check each pass, until the
+    // connection ends or `passes` ran.
+    void idleUntilOffline(int passes) {
+        for (int i = 0; i < passes && connection.connectionState() != StateOffline; ++i) {
+            ticks.checkCountdown = 0;
+            connection.idleStep();
+            std::vector<int> fds;
+            if (!connection.collectLineDescriptors(fds)) input.waitEvents(0, fds);
+        }
+    }
+
+    Settings settings;
+    DriverSlots slots;
+    Decoder decoder;
+    ManualTickClock clock;
+    ClockedInput input;
+    TickCounters ticks;
+    RecordingMessages messages;
+    RecordingStatus status;
+    std::shared_ptr<LineWatch> lines = std::make_shared<LineWatch>();
+    ScriptedDriver* driver = nullptr;  // null when a real driver is bound
+    OnlineConnection connection;
+};
+
+inline std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+}  // namespace zz::test
