@@ -86,7 +86,7 @@ bool Program::reserve(std::vector<uint8_t>& buffer, size_t size) {
 int Program::run() {
     startUp();
     runMainLoop();
-    // Step 19: the configuration goes back to disk at the end of every run.
+    // Settings changed during the run survive it.
     writeConfiguration(settings_, homeFile("ZOZIZOZU.INI", true), *messageSink_);
     exitWithMessage(0);
 }
@@ -115,45 +115,47 @@ void Program::startUp() {
         else std::fprintf(stderr, "userdatakey: 20 Hexziffern erwartet\n");
     }
 
-    // Step 1: nothing is known about the previous video mode yet.
+    // Until the window opens there is no mode to go back to at exit.
     graphicsModeSet_ = false;
-    // Step 2: memory test.
+    // Refuse to start where a long session would run out of memory later.
     {
         std::vector<uint8_t> probe;
         if (!reserve(probe, kMemoryTestSize)) exitWithMessage(FatalNoMemory);
     }
-    // Step 3: driver image buffer.
+    // The driver image has room reserved before any driver is loaded.
     if (!reserve(driverImage_, kDriverImageSize)) exitWithMessage(FatalNoMemory);
-    // Step 4: the timer tick handler.
+    // Ticks drive the connection's timers and the page's flashing from now on.
     clock_ = std::make_unique<SystemTickClock>();
     clock_->installTickHandler([this] {
         timerTick(ticks_);
         if (renderer_) renderer_->tick();
     });
     installQuitSignals();
-    // Steps 5 and 6: keyboard and windows, adapter, graphics mode, fonts.
+    // The adapter decides the screen mode, and the mode the font cells.
     selectAdapter();
     openDisplay();
     loadFonts();
-    // Step 7: the fixed files.
+    // A missing fixed file ends the start with its own message, before any
+    // setting is read.
     checkFixedFiles();
-    // Step 8: the mouse.
+    // /MI leaves the program keyboard-only.
     mousePresent_ = !commandLine_.options.noMouse;
-    // Step 9: the display palette's default levels.
+    // Hercules has no palette; the others start from the standard levels.
     if (adapter_ != VideoAdapter::Hercules)
         for (int i = 0; i < 16; ++i) framebuffer_->setPaletteSlot(i, ColourTables::egaPaletteBits(i));
-    // Step 10: page buffers.
+    // The archive's buffers are reserved up front so that storing a page
+    // never fails for memory.
     if (!reserve(pageIndexBuffer_, kPageIndexSize) || !reserve(pageDataBuffer_, kPageDataSize))
         exitWithMessage(FatalNoMemory);
-    // Step 12: defaults, then the configuration file.
+    // A missing or partial configuration leaves the defaults in place.
     configure();
-    // Steps 13-15: the access driver.
+    // The access needs the configuration (driver, path, decoder number).
     loadAndStartDriver();
-    // Step 14: the screen areas follow MOUSEAREA.
+    // The panel side is a setting, so the layout waits for the configuration.
     layout_ = makeScreenLayout(adapter_, panelSideFromSetting(settings_.MOUSEAREA));
     renderer_->applyLayout(pageLayoutFor(adapter_, static_cast<int>(panelSideFromSetting(settings_.MOUSEAREA))));
     applyDisplaySwitches();
-    // Step 16: the decoder starts from its power-on state, DRCS store cleared.
+    // The first page sees a decoder as the service expects it after power-on.
     decoder_->powerOn();
 }
 
@@ -449,17 +451,15 @@ bool Program::pageContains(const std::string& cp437Text) {
 }
 
 void Program::shutdown() {
-    // Step 1: the panel bitmap file.
+    // Release in the reverse order of start-up, so nothing still drawing
+    // finds its resources gone.
     panelFile_.close();
-    // Step 2: pointer and mouse handling.
     mousePresent_ = false;
-    // Step 3: an open connection is hung up, whatever its state.
+    // A connection left open would go on costing the user money.
     if (connection_ && connection_->connectionState() != StateOffline) connection_->hangUpForExit();
-    // Step 4: the driver's shutdown operation.
     if (driverSlots_.driverLoaded()) driverSlots_.driverShutdown(DriverOpShutdown, 0);
-    // Step 5: the tick handler.
+    // No tick may reach objects that are about to go.
     if (clock_) clock_->removeTickHandler();
-    // Step 6: fonts and buffers.
     mainLoop_.reset();
     menuBar_.reset();
     activeMessages_.target = messageSink_.get();
@@ -479,7 +479,7 @@ void Program::shutdown() {
     pageIndexBuffer_ = {};
     pageDataBuffer_ = {};
     driverImage_ = {};
-    // Step 7: back to the previous video mode: the window closes.
+    // The window goes last: everything that drew into it is gone by now.
     if (graphicsModeSet_) {
         window_.reset();
         graphicsModeSet_ = false;

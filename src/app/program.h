@@ -1,6 +1,6 @@
 #pragma once
-// The program object: start-up in its described order, the run, and the one
-// fatal exit. It owns every subsystem's state for the whole run.
+// The program object: start-up (each step needs what the earlier ones set
+// up), the run, and the one fatal exit. It owns every subsystem's state for the whole run.
 #include <array>
 #include <cstdint>
 #include <memory>
