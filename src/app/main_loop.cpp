@@ -6,7 +6,7 @@
 #include "common/message_sink.h"
 #include "app/panel_bitmaps.h"
 #include "app/start_options.h"
-#include "platform/key_codes.h"
+#include "platform/keys.h"
 #include "platform/shell.h"
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"
@@ -87,34 +87,34 @@ void MainLoop::pointerEvent(uint8_t field, uint16_t bits) {
 void MainLoop::handleKey(uint16_t key) {
     const bool cr = p_.options.enterSendsTerminator;
     switch (key) {
-    case 8: send("\x08 \x08"); return;
-    case 9: send("   "); return;
-    case 13: send(cr ? std::string_view("\x1C") : std::string_view("\x0D")); return;
-    case 10: send(cr ? std::string_view("\x0D") : std::string_view("\x1C")); return;
-    case 256 + ScanLeft: send("\x08"); return;
-    case 256 + ScanRight: send("\x09"); return;
-    case 256 + ScanUp: send("\x0B"); return;
-    case 256 + ScanDown: send("\x0A"); return;
-    case 256 + ScanHome: send("\x1E"); return;
-    case 256 + ScanEnd: send("\x0D\x08\x0A"); return;
-    case 256 + ScanIns:
+    case KeyBackspace: send("\x08 \x08"); return;
+    case KeyTab: send("   "); return;
+    case KeyEnter: send(cr ? std::string_view("\x1C") : std::string_view("\x0D")); return;
+    case KeyCtrlEnter: send(cr ? std::string_view("\x0D") : std::string_view("\x1C")); return;
+    case KeyLeft: send("\x08"); return;
+    case KeyRight: send("\x09"); return;
+    case KeyUp: send("\x0B"); return;
+    case KeyDown: send("\x0A"); return;
+    case KeyHome: send("\x1E"); return;
+    case KeyEnd: send("\x0D\x08\x0A"); return;
+    case KeyIns:
         send("\x11");
         p_.decoder.state().cursorVisible = true;
         return;
-    case 256 + ScanDel:
+    case KeyDel:
         send("\x14");
         p_.decoder.state().cursorVisible = false;
         return;
-    case 323: case kKeypadStar: send(std::string_view(&INI, 1)); return;
-    case 324: case kKeypadPlus: send(std::string_view(&TER, 1)); return;
-    case 349: send(std::string_view(&DCT, 1)); return;
-    case 271:
+    case KeyF9: case KeyKeypadStar: send(std::string_view(&INI, 1)); return;
+    case KeyF10: case KeyKeypadPlus: send(std::string_view(&TER, 1)); return;
+    case KeyShiftF10: send(std::string_view(&DCT, 1)); return;
+    case KeyShiftTab:
         shiftTab_ = !shiftTab_;
         p_.connection.shiftTabSwitched(shiftTab_);
         return;
     default: break;
     }
-    if (key >= 32 && key <= 255) {
+    if (key >= KeySpace && key <= 255) {
         char c = static_cast<char>(key);
         send(std::string_view(&c, 1));
         p_.connection.receiveStep();
@@ -223,11 +223,11 @@ void MainLoop::keypadField(int field) {
     case 5: send(std::string_view(&DCT, 1)); break;
     case 6: send("\x13\x13"); break;
     case 16:
-        if (online) handleKey(kKeypadStar);
+        if (online) handleKey(KeyKeypadStar);
         else dispatch(CmdPreviousStoredPage);
         break;
     case 18:
-        if (online) handleKey(kKeypadPlus);
+        if (online) handleKey(KeyKeypadPlus);
         else dispatch(CmdNextStoredPage);
         break;
     case 19: send("\x13" "0\x1C"); break;

@@ -8,6 +8,7 @@
 
 #include "demo/demo_driver.h"
 #include "platform/dos_codepage.h"
+#include "platform/keys.h"
 #include "platform/png_image.h"
 #include "platform/sdl_host.h"
 #include "screen/batch_render.h"
@@ -24,7 +25,7 @@ public:
     void discardUntilEscape() override {
         input_.pump();
         while (input_.keyWaiting())
-            if (input_.takeKey() == 27) break;
+            if (input_.takeKey() == KeyEsc) break;
     }
 
 private:

@@ -46,8 +46,8 @@ uint16_t altLetterCode(char letter) {
 }
 
 std::optional<uint16_t> keyCodeFor(uint8_t scan, char letter, KeyModifiers m) {
-    if (scan == ScanKeypadStar) return kKeypadStar;
-    if (scan == ScanKeypadPlus) return kKeypadPlus;
+    if (scan == ScanKeypadStar) return KeyKeypadStar;
+    if (scan == ScanKeypadPlus) return KeyKeypadPlus;
     if (scan >= ScanF1 && scan <= ScanF10) {
         int i = scan - ScanF1;
         if (m.alt) return ext(0x68 + i);

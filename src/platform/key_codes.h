@@ -5,10 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace zz {
+#include "platform/keys.h"
 
-constexpr uint16_t kKeypadStar = 554;
-constexpr uint16_t kKeypadPlus = 555;
+namespace zz {
 
 // PC keyboard scan codes (set 1) of the keys the program names.
 enum PcScan : uint8_t {

@@ -2,6 +2,7 @@
 // What every control kind shares: its dialog engine, its nesting level and
 // the origin of its dialog, which its record's positions are relative to.
 #include "config/config.h"
+#include "platform/keys.h"
 #include "ui/dialog_def.h"
 #include "ui/dialog_engine.h"
 
@@ -19,38 +20,6 @@ protected:
 
     DialogEngine& engine_;
     int level_;
-};
-
-// Keys the controls react to.
-enum ControlKey : uint16_t {
-    KeyBackspace = 8,
-    KeyTab = 9,
-    KeyEnter = 13,
-    KeyEsc = 27,
-    KeySpace = 32,
-    KeyShiftTab = 271,
-    KeyF1 = 315,
-    KeyHome = 327,
-    KeyUp = 328,
-    KeyPgUp = 329,
-    KeyLeft = 331,
-    KeyRight = 333,
-    KeyEnd = 335,
-    KeyDown = 336,
-    KeyPgDn = 337,
-    KeyDel = 339,
-    KeyCtrlC = 3,
-    KeyCtrlD = 4,
-    KeyCtrlE = 5,
-    KeyCtrlG = 7,
-    KeyCtrlQ = 17,
-    KeyCtrlR = 18,
-    KeyCtrlS = 19,
-    KeyCtrlX = 24,
-    KeyCtrlY = 25,
-    KeyCtrlZ = 26,
-    KeyKeypadStar = 554,
-    KeyKeypadPlus = 555,
 };
 
 // Switches of the owner operations that enable controls.

@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "platform/host_input.h"
+#include "platform/keys.h"
 #include "platform/tick_clock.h"
 #include "screen/primitives.h"
 #include "ui/controls_list_box.h"
@@ -13,11 +14,6 @@
 #include "ui/text_cursor.h"
 
 namespace zz {
-
-namespace {
-constexpr uint16_t kKeyEsc = 27;
-constexpr uint16_t kKeyF1 = 315;
-}  // namespace
 
 DialogEngine::DialogEngine(DialogServices services)
     : services_(services), painter_(services.primitives, services.settings, services.mouse) {}
@@ -214,7 +210,7 @@ int DialogEngine::runDialog(DialogDef& def) {
             } else if (ev & EventRightPressed) {
                 s.held = Held::Right;
             } else if (ev & EventMiddlePressed) {
-                dispatchKey(s, kKeyF1);
+                dispatchKey(s, KeyF1);
             } else if (ev & EventLeftPressed) {
                 leftPress(s);
             }
@@ -227,7 +223,7 @@ int DialogEngine::runDialog(DialogDef& def) {
                 dispatchKey(s, in.readKey());
             } else if (ev & EventRightReleased) {
                 s.held = Held::None;
-                dispatchKey(s, kKeyEsc);
+                dispatchKey(s, KeyEsc);
             }
         } else {
             const uint16_t ev = in.waitForInput(EventAny | EventQuit);
@@ -273,7 +269,7 @@ void DialogEngine::heldPointer(RunState& s, uint16_t ev) {
     if (ev & EventRightPressed) s.rightDown = true;
     if ((ev & EventRightReleased) && s.rightDown) {
         s.rightDown = false;
-        dispatchKey(s, kKeyEsc);
+        dispatchKey(s, KeyEsc);
         if (s.ended) return;
     }
     const uint16_t pointerBits = ev & (EventMoved | EventLeftPressed | EventLeftReleased);
@@ -299,7 +295,7 @@ void DialogEngine::heldPointer(RunState& s, uint16_t ev) {
 }
 
 void DialogEngine::dispatchKey(RunState& s, uint16_t key) {
-    if ((s.flags & DialogEscIsOk) && key == kKeyEsc) {
+    if ((s.flags & DialogEscIsOk) && key == KeyEsc) {
         endRun(s, CommandOk);
         return;
     }
@@ -323,7 +319,7 @@ void DialogEngine::dispatchKey(RunState& s, uint16_t key) {
             return;
         }
         // F1 asks for help even in a dialog without a Hilfe button.
-        if (key == kKeyF1) command(s, CommandHelp);
+        if (key == KeyF1) command(s, CommandHelp);
         return;
     }
     if (r == FocusNext || r == FocusPrevious) {

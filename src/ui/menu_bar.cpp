@@ -6,18 +6,13 @@
 #include "config/config.h"
 #include "messages/message_file.h"
 #include "platform/key_codes.h"
+#include "platform/keys.h"
 #include "screen/primitives.h"
 #include "ui/input_wait.h"
 
 namespace zz {
 
 namespace {
-
-// Key codes the menus react to.
-enum MenuKeys : uint16_t {
-    KeyCtrlD = 4, KeyCtrlE = 5, KeyEnter = 13, KeyCtrlS = 19, KeyCtrlX = 24, KeyEsc = 27, KeySpace = 32,
-    KeyF1 = 315, KeyHome = 327, KeyUp = 328, KeyLeft = 331, KeyRight = 333, KeyEnd = 335, KeyDown = 336,
-};
 
 constexpr uint32_t kQuitCommand = 3107;
 constexpr uint16_t kFirstMessage = 9000;

@@ -28,13 +28,37 @@ TEST(KeyCodes, NamesGiveTheBiosCodes) {
         EXPECT_FALSE(parseKeyName(bad).has_value()) << bad;
 }
 
+TEST(KeyCodes, NamedCodesAreTheCodesOfTheirKeys) {
+    // The first and last of every run of names, so that a run that starts
+    // one off shows.
+    const std::pair<const char*, uint16_t> cases[] = {
+        {"Ctrl+A", KeyCtrlA},        {"Ctrl+Z", KeyCtrlZ},         {"Backspace", KeyBackspace},
+        {"Tab", KeyTab},             {"Ctrl+Enter", KeyCtrlEnter}, {"Enter", KeyEnter},
+        {"Esc", KeyEsc},             {"Space", KeySpace},          {"Shift+Tab", KeyShiftTab},
+        {"F1", KeyF1},               {"F10", KeyF10},              {"Home", KeyHome},
+        {"Up", KeyUp},               {"PgUp", KeyPgUp},            {"Left", KeyLeft},
+        {"Right", KeyRight},         {"End", KeyEnd},              {"Down", KeyDown},
+        {"PgDn", KeyPgDn},           {"Ins", KeyIns},              {"Del", KeyDel},
+        {"Shift+F1", KeyShiftF1},    {"Shift+F10", KeyShiftF10},   {"Ctrl+F1", KeyCtrlF1},
+        {"Ctrl+F10", KeyCtrlF10},    {"Alt+F1", KeyAltF1},         {"Alt+F10", KeyAltF10},
+        {"Ctrl+Left", KeyCtrlLeft},  {"Ctrl+Right", KeyCtrlRight}, {"Ctrl+End", KeyCtrlEnd},
+        {"Ctrl+PgDn", KeyCtrlPgDn},  {"Ctrl+Home", KeyCtrlHome},   {"Alt+1", KeyAlt1},
+        {"Alt+9", KeyAlt9},          {"Alt+0", KeyAlt0},           {"Ctrl+PgUp", KeyCtrlPgUp},
+        {"F11", KeyF11},             {"Alt+F12", KeyAltF12},       {"Alt+Q", KeyAltQ},
+        {"Alt+P", KeyAltP},          {"Alt+A", KeyAltA},           {"Alt+L", KeyAltL},
+        {"Alt+Y", KeyAltY},          {"Alt+M", KeyAltM},           {"KP*", KeyKeypadStar},
+        {"KP+", KeyKeypadPlus},
+    };
+    for (const auto& [name, code] : cases) EXPECT_EQ(parseKeyName(name), std::optional<uint16_t>(code)) << name;
+}
+
 TEST(KeyCodes, TextKeysAreLeftToTextInput) {
     // A plain letter or an AltGr character comes as text, not as a key code.
     EXPECT_FALSE(keyCodeFor(0x10, 'Q', {}).has_value());
     EXPECT_FALSE(keyCodeFor(0x10, 'Q', {true, false, false}).has_value());
     // The keypad keys always give the program's own codes.
-    EXPECT_EQ(keyCodeFor(ScanKeypadStar, 0, {}), kKeypadStar);
-    EXPECT_EQ(keyCodeFor(ScanKeypadPlus, 0, {true, false, false}), kKeypadPlus);
+    EXPECT_EQ(keyCodeFor(ScanKeypadStar, 0, {}), KeyKeypadStar);
+    EXPECT_EQ(keyCodeFor(ScanKeypadPlus, 0, {true, false, false}), KeyKeypadPlus);
 }
 
 TEST(Script, ParsesEveryCommand) {
