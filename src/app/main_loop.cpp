@@ -4,6 +4,7 @@
 #include "decoder/cept_decoder.h"
 #include "config/config.h"
 #include "common/message_sink.h"
+#include "app/command_tables.h"
 #include "app/panel_bitmaps.h"
 #include "app/start_options.h"
 #include "platform/keys.h"
@@ -20,27 +21,15 @@ namespace {
 
 constexpr char INI = 0x13, TER = 0x1C, DCT = 0x1A;
 
-struct KeyCommand {
-    uint16_t key;
-    uint16_t command;
+// Calls the one of several callables that takes the alternative held.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
 };
-
-// Panel and key-bar fields that stand for a command.
-constexpr KeyCommand kFieldCommands[] = {
-    {0, 3101},  {1, 3102},  {3, 3103},  {2, 3104},  {51, 3105}, {31, 3106}, {30, 3107}, {32, 3108},
-    {33, 3201}, {58, 3202}, {56, 3203}, {34, 3204}, {36, 3207}, {37, 3208}, {38, 3301}, {39, 3305},
-    {42, 3401}, {43, 3405}, {61, 3410}, {44, 3501}, {46, 3601}, {47, 3602}, {48, 3603}, {49, 3604},
-    {50, 3605}, {52, 3606}, {53, 3607}, {57, 3703}, {55, 3704}, {54, 3705}, {59, 3706}, {45, 3801},
-    {40, 3802}, {41, 3804}, {60, 3900},
-};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
-
-uint16_t commandForField(uint16_t code) {
-    for (const KeyCommand& f : kFieldCommands)
-        if (CmdField + f.key == code) return f.command;
-    return code;
-}
 
 MainLoop::MainLoop(MainLoopParts parts) : p_(parts) {}
 
@@ -48,19 +37,17 @@ void MainLoop::send(std::string_view bytes) { p_.connection.sendText(bytes); }
 
 void MainLoop::run() {
     while (!quit_) {
-        MenuEvent ev = p_.menus.nextMenuEvent();
-        if (ev.kind == MenuKey) {
-            handleKey(static_cast<uint16_t>(ev.value));
-            continue;
-        }
-        if (ev.kind == MenuCommand) {
-            // A quit request of the host (window closed, signal, end of a
-            // script) arrives as the quit command.
-            if (ev.value == CmdQuit && quitWithoutQuestion_ && quitWithoutQuestion_()) quit_ = true;
-            else dispatch(static_cast<uint16_t>(ev.value));
-            continue;
-        }
-        pointerEvent(ev.kind, static_cast<uint16_t>(ev.value));
+        std::visit(Overloaded{
+                       [this](MenuKeyEvent k) { handleKey(k.key); },
+                       [this](Command c) {
+                           // A quit request of the host (window closed, signal, end of a
+                           // script) arrives as the quit command.
+                           if (c == Command::Quit && quitWithoutQuestion_ && quitWithoutQuestion_()) quit_ = true;
+                           else dispatch(c);
+                       },
+                       [this](PointerFieldEvent f) { pointerEvent(f.field, f.bits); },
+                   },
+                   p_.menus.nextMenuEvent());
     }
 }
 
@@ -121,38 +108,38 @@ void MainLoop::handleKey(uint16_t key) {
     }
 }
 
-void MainLoop::dispatch(uint16_t command) {
+void MainLoop::dispatch(Command command) {
     command = commandForField(command);
     switch (command) {
-    case CmdConnect: p_.connection.connect(); break;
-    case CmdDisconnect: p_.connection.disconnect(); break;
-    case CmdPlainDisplay:
-    case CmdReveal:
-    case CmdKeepAlive:
-    case CmdColours: toggle(command); break;
-    case CmdQuit: quit(); break;
-    case CmdDosShell: dosShell(); break;
+    case Command::Connect: p_.connection.connect(); break;
+    case Command::Disconnect: p_.connection.disconnect(); break;
+    case Command::PlainDisplay:
+    case Command::Reveal:
+    case Command::KeepAlive:
+    case Command::Colours: toggle(command); break;
+    case Command::Quit: quit(); break;
+    case Command::DosShell: dosShell(); break;
     default:
         // Commands of parts of the program that are not there yet do nothing.
         break;
     }
 }
 
-void MainLoop::toggle(uint16_t command) {
+void MainLoop::toggle(Command command) {
     RenderSettings& r = p_.renderer.settings();
     switch (command) {
-    case CmdPlainDisplay:
+    case Command::PlainDisplay:
         r.attributes = !r.attributes;
         p_.connection.plainDisplaySwitched();
         redrawPage();
         break;
-    case CmdReveal:
+    case Command::Reveal:
         r.reveal = !r.reveal;
         p_.connection.revealSwitched(!r.attributes);
         if (r.attributes) redrawPage();
         break;
-    case CmdKeepAlive: p_.connection.toggleKeepAlive(); break;
-    case CmdColours:
+    case Command::KeepAlive: p_.connection.toggleKeepAlive(); break;
+    case Command::Colours:
         if (p_.adapter == VideoAdapter::Hercules) {
             p_.messages.showMessage(BoxInformation, MessageNoColoursOnHercules);
             break;
@@ -224,11 +211,11 @@ void MainLoop::keypadField(int field) {
     case 6: send("\x13\x13"); break;
     case 16:
         if (online) handleKey(KeyKeypadStar);
-        else dispatch(CmdPreviousStoredPage);
+        else dispatch(Command::PreviousStoredPage);
         break;
     case 18:
         if (online) handleKey(KeyKeypadPlus);
-        else dispatch(CmdNextStoredPage);
+        else dispatch(Command::NextStoredPage);
         break;
     case 19: send("\x13" "0\x1C"); break;
     case 20: send("19"); break;
@@ -245,7 +232,7 @@ void MainLoop::keypadField(int field) {
 void MainLoop::panelPointer(uint16_t bits, int x, int y) {
     int field = p_.layout.fieldAt(x, y);
     if (bits & EventRightReleased) {
-        if (field == 0 && p_.settings.DECODERNO == 40) dispatch(CmdConnect);
+        if (field == 0 && p_.settings.DECODERNO == 40) dispatch(Command::Connect);
         // Otherwise the dial macro ANWAHL.BPM would run; macros are not there yet.
         return;
     }
@@ -254,7 +241,7 @@ void MainLoop::panelPointer(uint16_t bits, int x, int y) {
         highlighted_ = -1;
         if (field == kNoField) return;
         if (field >= 4 && field <= 21) keypadField(field);
-        else dispatch(static_cast<uint16_t>(CmdField + field));
+        else dispatch(fieldCommand(field));
         return;
     }
     if ((bits & EventLeftPressed) && field != highlighted_) {
@@ -301,20 +288,20 @@ namespace zz {
 void MainLoop::updateMenuStates() {
     MenuBar& m = p_.menus;
     const bool offline = p_.connection.connectionState() == StateOffline;
-    m.setMenuFlag(CmdConnect, MenuFlag::Disabled, !offline);
-    m.setMenuFlag(CmdDisconnect, MenuFlag::Disabled, offline);
-    m.setMenuFlag(3804, MenuFlag::Disabled, offline);
-    m.setMenuFlag(3702, MenuFlag::Disabled, !offline);
-    m.setMenuFlag(3703, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(Command::Connect, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(Command::Disconnect, MenuFlag::Disabled, offline);
+    m.setMenuFlag(Command::SendFile, MenuFlag::Disabled, offline);
+    m.setMenuFlag(Command::DecoderDialog, MenuFlag::Disabled, !offline);
+    m.setMenuFlag(Command::ModemDialog, MenuFlag::Disabled, !offline);
     // There is no clipboard yet, so it is always empty.
-    m.setMenuFlag(3802, MenuFlag::Disabled, true);
-    m.setMenuFlag(3803, MenuFlag::Disabled, true);
-    m.setMenuFlag(CmdColours, MenuFlag::Disabled, p_.adapter == VideoAdapter::Hercules);
+    m.setMenuFlag(Command::Clipboard, MenuFlag::Disabled, true);
+    m.setMenuFlag(Command::SendClipboard, MenuFlag::Disabled, true);
+    m.setMenuFlag(Command::Colours, MenuFlag::Disabled, p_.adapter == VideoAdapter::Hercules);
     const RenderSettings& r = p_.renderer.settings();
-    m.setMenuFlag(CmdColours, MenuFlag::Ticked, r.colours);
-    m.setMenuFlag(CmdPlainDisplay, MenuFlag::Ticked, !r.attributes);
-    m.setMenuFlag(CmdReveal, MenuFlag::Ticked, r.reveal);
-    m.setMenuFlag(CmdKeepAlive, MenuFlag::Ticked, p_.connection.keepAliveLive());
+    m.setMenuFlag(Command::Colours, MenuFlag::Ticked, r.colours);
+    m.setMenuFlag(Command::PlainDisplay, MenuFlag::Ticked, !r.attributes);
+    m.setMenuFlag(Command::Reveal, MenuFlag::Ticked, r.reveal);
+    m.setMenuFlag(Command::KeepAlive, MenuFlag::Ticked, p_.connection.keepAliveLive());
     m.drawMenuBar();
 }
 

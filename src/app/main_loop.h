@@ -9,6 +9,7 @@
 #include "screen/status_fields.h"
 #include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
+#include "ui/command.h"
 
 namespace zz {
 
@@ -22,22 +23,6 @@ class OnlineConnection;
 class PageRenderer;
 class PanelBitmapFile;
 class PrimitiveTable;
-
-// Command codes of the menus, function keys and panel fields.
-enum Command : uint16_t {
-    CmdConnect = 3101,
-    CmdDisconnect = 3102,
-    CmdPlainDisplay = 3103,
-    CmdReveal = 3104,
-    CmdKeepAlive = 3105,
-    CmdColours = 3106,
-    CmdQuit = 3107,
-    CmdDosShell = 3108,
-    CmdNextStoredPage = 3202,
-    CmdPreviousStoredPage = 3203,
-    CmdHelp = 3900,
-    CmdField = 4000,  // + panel or key-bar field number
-};
 
 // Messages the loop shows itself.
 enum MainLoopMessage : uint16_t {
@@ -85,7 +70,7 @@ public:
 
     // One key code, one command code, one pointer event: what the loop does with them.
     void handleKey(uint16_t key);
-    void dispatch(uint16_t command);
+    void dispatch(Command command);
     // A pointer event on a field of the main screen (page, panel, key bar).
     void pointerEvent(uint8_t field, uint16_t bits);
     bool quitting() const { return quit_; }
@@ -103,7 +88,7 @@ private:
     void panelPointer(uint16_t bits, int x, int y);
     void pagePointer(uint16_t bits, int x, int y);
     void drawField(int field, bool highlighted);
-    void toggle(uint16_t command);
+    void toggle(Command command);
     void quit();
     void dosShell();
     void redrawPage();
@@ -117,8 +102,5 @@ private:
     bool shiftTab_ = false;
     uint16_t buttonsDown_ = 0;  // press bits of buttons whose release is still to come
 };
-
-// The command behind panel or key-bar code 4000 + n; the code itself when none.
-uint16_t commandForField(uint16_t code);
 
 }  // namespace zz

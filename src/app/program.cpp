@@ -6,6 +6,8 @@
 #include <fstream>
 #include <new>
 
+#include "app/command_tables.h"
+#include "app/menu_table.h"
 #include "demo/demo_driver.h"
 #include "platform/dos_codepage.h"
 #include "platform/keys.h"
@@ -369,11 +371,12 @@ void Program::runMainLoop() {
 
     menuBar_ = std::make_unique<MenuBar>(*primitives_, settings_, *messages_, *windows_, *inputWait_, mouse_.get());
     menuBar_->initMenus(mainMenuTable());
-    menuBar_->makeMenuToggle(CmdColours, renderer_->settings().colours);
-    menuBar_->makeMenuToggle(CmdPlainDisplay, !renderer_->settings().attributes);
-    menuBar_->makeMenuToggle(CmdReveal, renderer_->settings().reveal);
-    menuBar_->makeMenuToggle(CmdKeepAlive, conn.keepAliveLive());
-    menuBar_->applyUserMenuTexts();
+    menuBar_->setCommandKeys(keyCommandTable(), Command::Quit);
+    menuBar_->makeMenuToggle(Command::Colours, renderer_->settings().colours);
+    menuBar_->makeMenuToggle(Command::PlainDisplay, !renderer_->settings().attributes);
+    menuBar_->makeMenuToggle(Command::Reveal, renderer_->settings().reveal);
+    menuBar_->makeMenuToggle(Command::KeepAlive, conn.keepAliveLive());
+    applyUserMenuTexts(*menuBar_, settings_);
     pointerFields_.set(0, layout_.pageWindow, FieldPage);
     if (layout_.hasPanel()) pointerFields_.set(1, layout_.panel, FieldPanel);
     pointerFields_.set(2, layout_.keyBar, FieldKeyBar);

@@ -14,73 +14,11 @@ namespace zz {
 
 namespace {
 
-constexpr uint32_t kQuitCommand = 3107;
-constexpr uint16_t kFirstMessage = 9000;
 constexpr int kMaxEntries = 31;
-
-constexpr MenuTableEntry kConnectionMenu[] = {
-    {3101, 1050}, {3102, 1100}, {0, 0},       {3103, 1150}, {3104, 1200},
-    {3105, 1250}, {3106, 1300}, {0, 0},       {3108, 1350}, {3107, 1400},
-};
-constexpr MenuTableEntry kPageMenu[] = {
-    {3201, 2050}, {3202, 2100}, {3203, 2150}, {3204, 2200}, {3205, 2250},
-    {3206, 2300}, {0, 0},       {3207, 2350}, {3208, 2400}, {3209, 2450},
-};
-constexpr MenuTableEntry kDirectoryMenu[] = {
-    {3301, 3050}, {3302, 3100}, {3303, 3150}, {3306, 3200}, {3304, 3250}, {0, 0}, {3305, 3300},
-};
-constexpr MenuTableEntry kTextMenu[] = {
-    {3801, 5300}, {0, 0}, {3802, 5150}, {3803, 5200}, {3804, 5250},
-};
-constexpr MenuTableEntry kShortDialMenu[] = {
-    {3401, 4050}, {3402, 4100}, {3403, 4150}, {0, 0},       {3404, 4200}, {3405, 4250}, {3406, 4300},
-    {3407, 4350}, {0, 0},       {3408, 4400}, {3409, 4450}, {0, 0},       {3410, 4500},
-};
-constexpr MenuTableEntry kMacroMenu[] = {
-    {3501, 6050}, {0, 0}, {3503, 6100}, {3504, 6150}, {3505, 6200}, {3506, 6250}, {0, 0}, {3508, 6300},
-};
-constexpr std::array<MenuTableEntry, 20> makeUserMenu() {
-    std::array<MenuTableEntry, 20> a{};
-    for (uint32_t i = 0; i < 20; ++i) a[i] = {3601 + i, 8000};
-    return a;
-}
-constexpr std::array<MenuTableEntry, 20> kUserMenu = makeUserMenu();
-constexpr MenuTableEntry kOptionsMenu[] = {
-    {3701, 7050}, {0, 0},       {3702, 7200}, {3703, 7250}, {3704, 7300}, {0, 0},       {3705, 7350},
-    {3706, 7400}, {0, 0},       {3707, 7450}, {3708, 7500}, {3709, 7550}, {0, 0},       {3710, 7600},
-};
-
-constexpr MenuTableItem kMainMenus[] = {
-    {3100, 1000, kConnectionMenu}, {3200, 2000, kPageMenu},     {3300, 3000, kDirectoryMenu},
-    {3800, 5000, kTextMenu},       {3400, 4000, kShortDialMenu}, {3500, 6000, kMacroMenu},
-    {3600, 8000, kUserMenu},       {3700, 7000, kOptionsMenu},   {3900, 1, {}},
-};
-
-struct KeyCommand {
-    uint16_t key;
-    uint32_t command;
-};
-
-constexpr KeyCommand kKeyCommands[] = {
-    {340, 3101}, {341, 3102}, {350, 3103}, {351, 3104}, {361, 3105}, {316, 3106}, {363, 3107},
-    {353, 3108}, {317, 3201}, {342, 3202}, {337, 3202}, {352, 3203}, {329, 3203}, {318, 3204},
-    {343, 3205}, {344, 3207}, {364, 3208}, {354, 3209}, {320, 3301}, {355, 3304}, {365, 3305},
-    {321, 3401}, {346, 3402}, {356, 3405}, {366, 3410}, {322, 3501}, {357, 3503}, {347, 3504},
-    {367, 3508}, {359, 3701}, {369, 3710}, {358, 3801}, {348, 3802},
-    {368, 3804}, {315, 3900},
-};
 
 uint8_t low(uint8_t colour) { return colour & 0x0F; }
 
 }  // namespace
-
-std::span<const MenuTableItem> mainMenuTable() { return kMainMenus; }
-
-uint32_t commandForKey(uint16_t key) {
-    for (const KeyCommand& k : kKeyCommands)
-        if (k.key == key) return k.command;
-    return 0;
-}
 
 uint8_t lowerCp437(uint8_t c) {
     if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
@@ -118,6 +56,17 @@ MenuBar::MenuBar(PrimitiveTable& primitives, const Settings& settings, MessageFi
     : primitives_(primitives), settings_(settings), messages_(messages), windows_(windows), input_(input),
       mouse_(mouse) {}
 
+void MenuBar::setCommandKeys(std::span<const KeyCommand> keys, Command quit) {
+    commandKeys_.assign(keys.begin(), keys.end());
+    quitCommand_ = quit;
+}
+
+Command MenuBar::commandForKey(uint16_t key) const {
+    for (const KeyCommand& k : commandKeys_)
+        if (k.key == key) return k.command;
+    return Command::None;
+}
+
 // ---------------------------------------------------------------- layout
 
 void MenuBar::initMenus(std::span<const MenuTableItem> table, int rightAligned) {
@@ -142,7 +91,7 @@ void MenuBar::initMenus(std::span<const MenuTableItem> table, int rightAligned) 
             d.helpContexts.push_back(item.entries[static_cast<size_t>(i)].helpContext);
         }
         std::vector<std::string> raw;
-        messages_.lookupRun(static_cast<uint16_t>(kFirstMessage + 100 * m), n + 1, raw, MessageFile::kMenuCapacity);
+        messages_.lookupRun(item.textMessage, n + 1, raw, MessageFile::kMenuCapacity);
         raw.resize(static_cast<size_t>(n) + 1);
         for (int i = 0; i <= n; ++i) {
             MenuText t = parseMenuText(raw[static_cast<size_t>(i)]);
@@ -205,8 +154,8 @@ void MenuBar::layoutBox(MenuDef& d) {
 
 // ---------------------------------------------------------------- table queries
 
-bool MenuBar::find(uint32_t command, int& menu, int& entry) const {
-    if (command == 0) return false;
+bool MenuBar::find(Command command, int& menu, int& entry) const {
+    if (command == Command::None) return false;
     for (size_t m = 0; m < menus_.size(); ++m)
         for (size_t i = 0; i < menus_[m].commands.size(); ++i)
             if (menus_[m].commands[i] == command) {
@@ -217,19 +166,19 @@ bool MenuBar::find(uint32_t command, int& menu, int& entry) const {
     return false;
 }
 
-uint16_t MenuBar::helpContextOf(uint32_t command) const {
+uint16_t MenuBar::helpContextOf(Command command) const {
     int m = 0, e = 0;
     if (!find(command, m, e)) return 1;
     const uint16_t h = menus_[static_cast<size_t>(m)].helpContexts[static_cast<size_t>(e)];
     return h == 0 ? 1 : h;
 }
 
-bool MenuBar::isTicked(uint32_t command) const {
+bool MenuBar::isTicked(Command command) const {
     int m = 0, e = 0;
     return find(command, m, e) && (menus_[static_cast<size_t>(m)].tickedMask >> e & 1u);
 }
 
-bool MenuBar::isDisabled(uint32_t command) const {
+bool MenuBar::isDisabled(Command command) const {
     int m = 0, e = 0;
     if (!find(command, m, e)) return false;
     const MenuDef& d = menus_[static_cast<size_t>(m)];
@@ -244,7 +193,7 @@ bool MenuBar::menuEnabled(int menu) const {
 
 bool MenuBar::selectable(const MenuDef& d, int entry) const {
     if (entry < 1 || entry > d.entryCount) return false;
-    return d.commands[static_cast<size_t>(entry)] != 0 && d.texts[static_cast<size_t>(entry)].present &&
+    return d.commands[static_cast<size_t>(entry)] != Command::None && d.texts[static_cast<size_t>(entry)].present &&
            !(d.disabledMask & 1u) && !(d.disabledMask >> entry & 1u);
 }
 
@@ -307,7 +256,7 @@ int MenuBar::menuForLetter(uint16_t key) const {
 
 // ---------------------------------------------------------------- flags and texts
 
-void MenuBar::setMenuFlag(uint32_t command, MenuFlag which, bool on) {
+void MenuBar::setMenuFlag(Command command, MenuFlag which, bool on) {
     int m = 0, e = 0;
     if (!find(command, m, e) || e > kMaxEntries) return;
     MenuDef& d = menus_[static_cast<size_t>(m)];
@@ -320,7 +269,7 @@ void MenuBar::setMenuFlag(uint32_t command, MenuFlag which, bool on) {
     }
 }
 
-void MenuBar::makeMenuToggle(uint32_t command, bool ticked) {
+void MenuBar::makeMenuToggle(Command command, bool ticked) {
     int m = 0, e = 0;
     if (!find(command, m, e) || e > kMaxEntries) return;
     MenuDef& d = menus_[static_cast<size_t>(m)];
@@ -328,17 +277,13 @@ void MenuBar::makeMenuToggle(uint32_t command, bool ticked) {
     setMenuFlag(command, MenuFlag::Ticked, ticked);
 }
 
-void MenuBar::setMenuText(uint32_t command, std::string_view text) {
+void MenuBar::setMenuText(Command command, std::string_view text) {
     int m = 0, e = 0;
     if (!find(command, m, e)) return;
     MenuDef& d = menus_[static_cast<size_t>(m)];
     MenuText t = parseMenuText(text.substr(0, MessageFile::kMenuCapacity - 1));
     d.texts[static_cast<size_t>(e)] = std::move(t);
     if (e > 0) layoutBox(d);
-}
-
-void MenuBar::applyUserMenuTexts() {
-    for (size_t i = 0; i < UserMenuEntries; ++i) setMenuText(3601 + static_cast<uint32_t>(i), settings_.ME[i]);
 }
 
 // ---------------------------------------------------------------- pointer areas
@@ -364,7 +309,7 @@ void MenuBar::installAreas(int openMenu) {
         const MenuDef& d = menus_[static_cast<size_t>(openMenu)];
         for (int i = 1; i <= d.entryCount; ++i) {
             PointerArea a = d.areas[static_cast<size_t>(i)];
-            const bool separator = d.commands[static_cast<size_t>(i)] == 0 || !d.texts[static_cast<size_t>(i)].present;
+            const bool separator = d.commands[static_cast<size_t>(i)] == Command::None || !d.texts[static_cast<size_t>(i)].present;
             a.shape = separator ? kArrowPointer : selectable(d, i) ? kMenuPointer : kDisabledPointer;
             list.push_back(a);
         }
@@ -410,7 +355,7 @@ MenuEvent MenuBar::outsideAnswer(uint16_t bits) {
     if (bits & EventLeftReleased) outsideReleases_ &= static_cast<uint16_t>(~EventLeftReleased);
     if (bits & EventRightReleased) outsideReleases_ &= static_cast<uint16_t>(~EventRightReleased);
     const uint8_t code = fields_ ? fields_->codeAt(input_.pointerX(), input_.pointerY()) : uint8_t{FieldNone};
-    return {code, bits};
+    return PointerFieldEvent{code, bits};
 }
 
 // ---------------------------------------------------------------- drawing
@@ -480,7 +425,7 @@ void MenuBar::drawEntry(int menu, int entry, bool highlighted) {
     const int y = row * kCellHeight;
     const int left = d.boxLeft, right = d.boxRight;
     const MenuText& t = d.texts[static_cast<size_t>(entry)];
-    if (d.commands[static_cast<size_t>(entry)] == 0 || !t.present) {
+    if (d.commands[static_cast<size_t>(entry)] == Command::None || !t.present) {
         primitives_.setPointColour(low(settings_.MENUBOXV));
         primitives_.drawLine(left * kCellWidth + 3, y + 5, (right + 1) * kCellWidth - 4, y + 5);
         primitives_.drawLine(left * kCellWidth + 3, y + 7, (right + 1) * kCellWidth - 4, y + 7);
@@ -551,11 +496,11 @@ void MenuBar::showHelp() {
 MenuEvent MenuBar::choose(int menu, int entry) {
     MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (d.toggleMask >> entry & 1u) d.tickedMask ^= 1u << entry;
-    const uint32_t command = d.commands[static_cast<size_t>(entry)];
+    const Command command = d.commands[static_cast<size_t>(entry)];
     closeBox(menu);
     drawTitle(menu, false);
     helpContext_ = 1;
-    return {MenuCommand, command};
+    return command;
 }
 
 MenuEvent MenuBar::nextMenuEvent() {
@@ -570,11 +515,11 @@ MenuEvent MenuBar::waitForMenuEvent() {
         const uint16_t mask = EventKey | EventLeftPressed | EventRightPressed | EventMiddlePressed | EventQuit |
                               outsideReleases_;
         const uint16_t ev = input_.waitForInput(mask);
-        if (ev & EventQuit) return {MenuCommand, kQuitCommand};
+        if (ev & EventQuit) return quitCommand_;
         uint16_t pointer = ev & EventAnyPointer;
         // A held button reported again waits behind a key.
         if ((ev & EventKey) && !(pointer & input_.newInLastAnswer())) pointer = 0;
-        if (pointer & EventMiddlePressed) return {MenuCommand, commandForKey(KeyF1)};
+        if (pointer & EventMiddlePressed) return commandForKey(KeyF1);
         if (pointer) {
             const Hit h = hitTest(-1);
             if (h.where == Where::Outside) return outsideAnswer(pointer);
@@ -591,12 +536,12 @@ MenuEvent MenuBar::waitForMenuEvent() {
         }
         const int m = menuForAltCode(key);
         if (m >= 0) {
-            if (menus_[static_cast<size_t>(m)].entryCount == 0) return {MenuCommand, menus_[static_cast<size_t>(m)].titleCommand};
+            if (menus_[static_cast<size_t>(m)].entryCount == 0) return menus_[static_cast<size_t>(m)].titleCommand;
             if (auto r = keyboardMode(m)) return *r;
             continue;
         }
-        if (const uint32_t command = commandForKey(key)) return {MenuCommand, command};
-        return {MenuKey, key};
+        if (const Command command = commandForKey(key); command != Command::None) return command;
+        return MenuKeyEvent{key};
     }
 }
 
@@ -612,7 +557,7 @@ std::optional<MenuEvent> MenuBar::barMode() {
         if (ev & EventQuit) {
             drawTitle(k, false);
             helpContext_ = 1;
-            return MenuEvent{MenuCommand, kQuitCommand};
+            return MenuEvent{quitCommand_};
         }
         // Only a new press acts here; a button still held from before does not.
         const uint16_t pointer = ev & EventAnyPointer & input_.newInLastAnswer();
@@ -641,7 +586,7 @@ std::optional<MenuEvent> MenuBar::barMode() {
         case KeyEnd: next = lastEnabledMenu(); break;
         case KeyEnter: case KeyDown: case KeyCtrlX:
             drawTitle(k, false);
-            if (menus_[static_cast<size_t>(k)].entryCount == 0) return MenuEvent{MenuCommand, menus_[static_cast<size_t>(k)].titleCommand};
+            if (menus_[static_cast<size_t>(k)].entryCount == 0) return MenuEvent{menus_[static_cast<size_t>(k)].titleCommand};
             return keyboardMode(k);
         case KeyF1: showHelp(); break;
         case KeyEsc: drawTitle(k, false); return std::nullopt;
@@ -650,7 +595,7 @@ std::optional<MenuEvent> MenuBar::barMode() {
             if (j < 0) j = menuForAltCode(key);
             if (j >= 0) {
                 drawTitle(k, false);
-                if (menus_[static_cast<size_t>(j)].entryCount == 0) return MenuEvent{MenuCommand, menus_[static_cast<size_t>(j)].titleCommand};
+                if (menus_[static_cast<size_t>(j)].entryCount == 0) return MenuEvent{menus_[static_cast<size_t>(j)].titleCommand};
                 return keyboardMode(j);
             }
         }
@@ -679,7 +624,7 @@ std::optional<MenuEvent> MenuBar::keyboardMode(int menu) {
                 closeBox(k);
                 drawTitle(k, false);
                 helpContext_ = 1;
-                return MenuEvent{MenuCommand, kQuitCommand};
+                return MenuEvent{quitCommand_};
             }
             const uint16_t pointer = ev & EventAnyPointer & input_.newInLastAnswer();
             if (pointer & EventRightPressed) {
@@ -716,7 +661,7 @@ std::optional<MenuEvent> MenuBar::keyboardMode(int menu) {
             case KeyEnter:
                 if (d.entryCount == 0) {
                     drawTitle(k, false);
-                    return MenuEvent{MenuCommand, d.titleCommand};
+                    return MenuEvent{d.titleCommand};
                 }
                 if (sel > 0) return choose(k, sel);
                 break;
@@ -776,7 +721,7 @@ std::optional<MenuEvent> MenuBar::pointerMode(int menu, bool boxOpen) {
             drawTitle(k, false);
             if (h.where == Where::Title && h.index == k && d.entryCount == 0 && menuEnabled(k)) {
                 helpContext_ = 1;
-                return MenuEvent{MenuCommand, d.titleCommand};
+                return MenuEvent{d.titleCommand};
             }
             helpContext_ = 1;
             return std::nullopt;
@@ -787,7 +732,7 @@ std::optional<MenuEvent> MenuBar::pointerMode(int menu, bool boxOpen) {
             closeBox(k);
             drawTitle(k, false);
             helpContext_ = 1;
-            return MenuEvent{MenuCommand, kQuitCommand};
+            return MenuEvent{quitCommand_};
         }
     }
 }

@@ -1,16 +1,18 @@
 #pragma once
 // The menu bar in the top screen row with its pull-down menus, used by
 // keyboard and mouse; also the main loop's input source (`nextMenuEvent`).
-// The structure is a static table; the texts come from the message file
-// (9000 + 100 x menu + entry).
+// What the menus hold is a table the owner gives; the texts come from the
+// message file.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "ui/command.h"
 #include "ui/pointer.h"
 #include "ui/pointer_field_table.h"
 #include "ui/window_stack.h"
@@ -22,20 +24,24 @@ class MessageFile;
 class InputWait;
 struct Settings;
 
-// One entry of the static menu table: command 0 is a separator.
+// One entry of a menu table: Command::None is a separator.
 struct MenuTableEntry {
-    uint32_t command = 0;
+    Command command = Command::None;
     uint16_t helpContext = 0;
 };
 
 struct MenuTableItem {
-    uint32_t titleCommand = 0;
+    Command titleCommand = Command::None;
     uint16_t titleHelpContext = 1;
+    uint16_t textMessage = 0;                 // the title's text; entry i's is the message i after it
     std::span<const MenuTableEntry> entries;  // empty: the title is a command
 };
 
-// The program's nine menus in bar order.
-std::span<const MenuTableItem> mainMenuTable();
+// A key that gives a command of its own (F3 load page ...).
+struct KeyCommand {
+    uint16_t key = 0;
+    Command command = Command::None;
+};
 
 // A title or entry text as shown: the visible text without "^" and the
 // position of its hotkey letter (-1: none). `present` false: a separator.
@@ -55,7 +61,7 @@ uint8_t lowerCp437(uint8_t c);
 // (1 to n); bit 0 of the disabled mask disables the whole menu.
 struct MenuDef {
     uint8_t entryCount = 0;
-    uint32_t titleCommand = 0;
+    Command titleCommand = Command::None;
     std::vector<MenuText> texts;          // n + 1, index 0 = title
     std::vector<uint8_t> hotkeys;         // n + 1 lower-case letters, 0 = none (index 0 = title)
     std::vector<PointerArea> areas;       // n + 1: index 0 the title's area, i the entry's
@@ -63,29 +69,30 @@ struct MenuDef {
     uint32_t toggleMask = 0;
     uint32_t tickedMask = 0;
     uint32_t disabledMask = 0;
-    std::vector<uint32_t> commands;       // n + 1, index 0 = title command; 0 = separator
+    std::vector<Command> commands;        // n + 1, index 0 = title command; None = separator
     std::vector<uint16_t> helpContexts;   // n + 1
     uint16_t altCode = 0;                 // Alt + the title's hotkey letter, 0 = none
     int titleColumn = 0;                  // first column of the visible title
 };
 
-// Kinds of menu input events; any other kind is a pointer field code.
-enum MenuEventKind : uint8_t {
-    MenuKey = 1,
-    MenuCommand = 3,
+// A key the menus did not take and that has no command of its own.
+struct MenuKeyEvent {
+    uint16_t key = 0;
+    bool operator==(const MenuKeyEvent&) const = default;
 };
 
-struct MenuEvent {
-    uint8_t kind = MenuKey;
-    uint32_t value = 0;
-    bool operator==(const MenuEvent&) const = default;
+// A pointer event outside the menus: the pointer field under it (a
+// `PointerFieldCode`) and the event bits.
+struct PointerFieldEvent {
+    uint8_t field = FieldNone;
+    uint16_t bits = 0;
+    bool operator==(const PointerFieldEvent&) const = default;
 };
+
+// What the menu bar hands the main loop: a key, a command or a pointer event.
+using MenuEvent = std::variant<MenuKeyEvent, Command, PointerFieldEvent>;
 
 enum class MenuFlag { Ticked, Disabled };
-
-// Commands that have a key of their own (Shift+F1 connect, F3 load page ...).
-// Answers 0 for a key without a command.
-uint32_t commandForKey(uint16_t key);
 
 class MenuBar {
 public:
@@ -97,18 +104,18 @@ public:
     // and builds the bar's areas. A second call replaces what the first built.
     void initMenus(std::span<const MenuTableItem> table, int rightAligned = 0);
 
+    // Keys that answer a command of their own (the middle button answers
+    // F1's), and the command a quit request of the host answers.
+    void setCommandKeys(std::span<const KeyCommand> keys, Command quit);
+
     // The main loop's input: waits, runs menu navigation and answers the
-    // first key, command or pointer event outside the menus. Keys that have
-    // a command of their own answer that command. A quit request of the host
-    // answers command 3107.
+    // first key, command or pointer event outside the menus.
     MenuEvent nextMenuEvent();
 
-    void setMenuFlag(uint32_t command, MenuFlag which, bool on);
-    void makeMenuToggle(uint32_t command, bool ticked);
+    void setMenuFlag(Command command, MenuFlag which, bool on);
+    void makeMenuToggle(Command command, bool ticked);
     // Replaces an entry's text; the box widens to fit, the hotkey letter stays.
-    void setMenuText(uint32_t command, std::string_view text);
-    // The user menu's entries 3601-3620 from ME0-ME19.
-    void applyUserMenuTexts();
+    void setMenuText(Command command, std::string_view text);
 
     // Draws the bar and re-installs the bar's pointer areas.
     void drawMenuBar();
@@ -125,10 +132,10 @@ public:
     // The help context of what is highlighted, 1 between menu actions.
     uint16_t helpContext() const { return helpContext_; }
     // The help context the menu table gives a command (1 when none).
-    uint16_t helpContextOf(uint32_t command) const;
+    uint16_t helpContextOf(Command command) const;
 
-    bool isTicked(uint32_t command) const;
-    bool isDisabled(uint32_t command) const;
+    bool isTicked(Command command) const;
+    bool isDisabled(Command command) const;
     int menuCount() const { return static_cast<int>(menus_.size()); }
     const MenuDef& menu(int index) const { return menus_.at(static_cast<size_t>(index)); }
 
@@ -144,7 +151,8 @@ private:
     std::optional<MenuEvent> keyboardMode(int menu);
     std::optional<MenuEvent> pointerMode(int menu, bool boxOpen);
 
-    bool find(uint32_t command, int& menu, int& entry) const;
+    bool find(Command command, int& menu, int& entry) const;
+    Command commandForKey(uint16_t key) const;
     void layoutBox(MenuDef& m);
     bool menuEnabled(int menu) const;
     bool selectable(const MenuDef& m, int entry) const;
@@ -182,6 +190,8 @@ private:
     std::function<void(uint16_t)> help_;
 
     std::vector<MenuDef> menus_;
+    std::vector<KeyCommand> commandKeys_;
+    Command quitCommand_ = Command::None;
     std::vector<PointerArea> extraAreas_;
     int rightAligned_ = 0;
     uint16_t helpContext_ = 1;

@@ -1,7 +1,8 @@
 #pragma once
-// A headless screen with the input layer and the menus of one adapter: a
+// A headless screen with the input layer and a menu bar of one adapter: a
 // host whose every blocking wait plays the next step of a script, fonts and
-// messages from the run directory.
+// messages from the run directory. The menu bar holds the table it is given,
+// by default a small one of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,8 +99,15 @@ inline std::vector<uint8_t> readRunFile(const std::string& name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// One menu of three entries, the third a separator, with texts from the
+// message file.
+inline constexpr MenuTableEntry kHarnessEntries[] = {
+    {Command{1}, 11}, {Command{2}, 12}, {}};
+inline constexpr MenuTableItem kHarnessMenus[] = {{Command{10}, 10, 9000, kHarnessEntries}};
+
 struct UiHarness {
-    explicit UiHarness(VideoAdapter adapter = VideoAdapter::VGA, bool withMouse = true)
+    explicit UiHarness(VideoAdapter adapter = VideoAdapter::VGA, bool withMouse = true,
+                       std::span<const MenuTableItem> table = kHarnessMenus)
         : fb(adapter),
           prim(selectPrimitives(fb)),
           grid(screenGridOf(adapter)),
@@ -112,7 +121,7 @@ struct UiHarness {
         EXPECT_EQ(font.loadMenuFont(std::string(ZZ_RUN_DIR) + "/MENUFONT.FNT"), FontLoadResult::Loaded);
         prim->setMenuFont(font.data().data(), font.data().size());
         mouse.initMouse(withMouse);
-        menus.initMenus(mainMenuTable());
+        menus.initMenus(table);
         menus.setPointerFields(&fields);
         fields.set(0, {0, 15, fb.width() - 1, fb.height() - 1}, FieldPage);
         PointerArea below{0, 1, static_cast<uint8_t>(mouse.mapColumns() - 1), static_cast<uint8_t>(grid.rows - 1),

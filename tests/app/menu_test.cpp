@@ -1,11 +1,13 @@
-// The menu bar: texts and layout, keyboard and pointer navigation, flags,
-// toggles and the events handed to the main loop.
+// The program's menus on the menu bar: texts and layout, keyboard and
+// pointer navigation, flags, toggles and the events handed to the main loop.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "input_harness.h"
+#include "../ui/input_harness.h"
+#include "app/command_tables.h"
+#include "app/menu_table.h"
 #include "platform/png_image.h"
 
 namespace zz::testing {
@@ -15,9 +17,16 @@ constexpr uint8_t LP = MouseLeftPressed, LR = MouseLeftReleased, RP = MouseRight
                   MP = MouseMiddlePressed, MV = MouseMoved;
 
 // Keys by name.
-constexpr uint16_t Esc = 27, Enter = 13, Home = 327, End = 335, Up = 328, Down = 336, Left = 331, Right = 333,
-                   CtrlD = 4, CtrlX = 24, F3 = 317, PgDn = 337;
-constexpr uint16_t AltA = 286, AltB = 304, AltH = 291, AltS = 287, AltT = 276;
+constexpr uint16_t Esc = KeyEsc, Enter = KeyEnter, Home = KeyHome, End = KeyEnd, Up = KeyUp, Down = KeyDown,
+                   Left = KeyLeft, Right = KeyRight, CtrlD = KeyCtrlD, CtrlX = KeyCtrlX, F3 = KeyF3, PgDn = KeyPgDn;
+constexpr uint16_t AltA = KeyAltA, AltB = KeyAltB, AltH = KeyAltH, AltS = KeyAltS, AltT = KeyAltT;
+
+// The harness with the program's menus and command keys.
+struct ProgramMenus : UiHarness {
+    explicit ProgramMenus(VideoAdapter adapter = VideoAdapter::VGA) : UiHarness(adapter, true, mainMenuTable()) {
+        menus.setCommandKeys(keyCommandTable(), Command::Quit);
+    }
+};
 
 // Cells of titles and entries on VGA: titles Btx 2, Seite 7, Verzeichnis 14,
 // Text 27, Kurzwahl 33, Makro 43, Anwender 50, Optionen 60, Hilfe 70.
@@ -41,11 +50,13 @@ struct MenuCase {
     const char* name;
     std::vector<Input> inputs;
     std::vector<MenuEvent> expected;
-    std::vector<uint32_t> disabled = {};
+    std::vector<uint16_t> disabled = {};
 };
 
-constexpr MenuEvent cmd(uint32_t c) { return {MenuCommand, c}; }
-constexpr MenuEvent key(uint16_t k) { return {MenuKey, k}; }
+// Commands by the numbers the menu table gives them.
+MenuEvent cmd(uint16_t c) { return static_cast<Command>(c); }
+MenuEvent key(uint16_t k) { return MenuKeyEvent{k}; }
+MenuEvent field(uint8_t f, uint16_t bits) { return PointerFieldEvent{f, bits}; }
 
 const MenuCase kCases[] = {
     // Keyboard mode.
@@ -100,11 +111,11 @@ const MenuCase kCases[] = {
     {"MiddleButtonAsksForHelp", {P(MP, kPage)}, {cmd(3900)}},
     {"RightButtonIsEscInAMenu", {K(AltB), P(RP, kPage), P(RR, kPage), K('x')}, {key('x')}},
     {"OutsidePressAndReleaseEachReportedOnce", {P(LP, kPage), P(LR, kPage), K('x')},
-     {{FieldPage, LP}, {FieldPage, LR}, key('x')}},
-    {"OutsidePressClosesAnOpenBox", {K(AltB), P(LP, kPage)}, {{FieldPage, LP}}},
+     {field(FieldPage, LP), field(FieldPage, LR), key('x')}},
+    {"OutsidePressClosesAnOpenBox", {K(AltB), P(LP, kPage)}, {field(FieldPage, LP)}},
 };
 
-void play(UiHarness& h, const std::vector<Input>& inputs) {
+void play(ProgramMenus& h, const std::vector<Input>& inputs) {
     for (const Input& in : inputs) {
         if (in.kind == Input::Key)
             h.host.thenKey(in.key);
@@ -117,15 +128,13 @@ class MenuNavigation : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuNavigation, GivesTheEventsAndLeavesTheScreenAsItWas) {
     const MenuCase& c = GetParam();
-    UiHarness h;
-    for (uint32_t d : c.disabled) h.menus.setMenuFlag(d, MenuFlag::Disabled, true);
+    ProgramMenus h;
+    for (uint16_t d : c.disabled) h.menus.setMenuFlag(static_cast<Command>(d), MenuFlag::Disabled, true);
     h.menus.drawMenuBar();
     const auto before = h.pixels();
     play(h, c.inputs);
     for (const MenuEvent& e : c.expected) {
-        const MenuEvent got = h.menus.nextMenuEvent();
-        EXPECT_EQ(got.kind, e.kind);
-        EXPECT_EQ(got.value, e.value);
+        EXPECT_EQ(h.menus.nextMenuEvent(), e);
     }
     EXPECT_TRUE(h.host.steps.empty()) << "inputs left over";
     EXPECT_EQ(h.host.exhaustedWaits, 0);
@@ -138,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, MenuNavigation, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuTexts, TitlesAndEntriesComeFromTheMessageFile) {
-    UiHarness h;
+    ProgramMenus h;
     ASSERT_EQ(h.menus.menuCount(), 9);
     const MenuDef& btx = h.menus.menu(0);
     EXPECT_EQ(btx.texts[0].text, "Btx");
@@ -148,29 +157,10 @@ TEST(MenuTexts, TitlesAndEntriesComeFromTheMessageFile) {
     EXPECT_EQ(btx.hotkeys[4], 'b');        // "Attri^bute aus"
     EXPECT_FALSE(btx.texts[3].present);     // separator
     EXPECT_EQ(h.menus.menu(8).entryCount, 0);
-    EXPECT_EQ(h.menus.menu(8).titleCommand, 3900u);
-    EXPECT_EQ(h.menus.helpContextOf(3203), 2150);
-    EXPECT_EQ(h.menus.helpContextOf(3900), 1);
-    EXPECT_EQ(h.menus.helpContextOf(1234), 1);
-}
-
-TEST(MenuTexts, HotkeyMarkers) {
-    struct Case {
-        const char* raw;
-        const char* text;
-        int pos;
-        bool present;
-    };
-    for (const Case& c : {Case{"^Btx", "Btx", 0, true}, Case{"Seite la^den", "Seite laden", 8, true},
-                          Case{"ohne", "ohne", -1, true}, Case{"", "", -1, false}, Case{"Ende^", "Ende", -1, true},
-                          Case{"^", "", -1, false}}) {
-        const MenuText t = parseMenuText(c.raw);
-        EXPECT_EQ(t.text, c.text) << c.raw;
-        EXPECT_EQ(t.hotkeyPos, c.pos) << c.raw;
-        EXPECT_EQ(t.present, c.present) << c.raw;
-    }
-    EXPECT_EQ(lowerCp437('N'), 'n');
-    EXPECT_EQ(lowerCp437(142), 132);  // Ä
+    EXPECT_EQ(h.menus.menu(8).titleCommand, Command::Help);
+    EXPECT_EQ(h.menus.helpContextOf(Command::PreviousStoredPage), 2150);
+    EXPECT_EQ(h.menus.helpContextOf(Command::Help), 1);
+    EXPECT_EQ(h.menus.helpContextOf(Command{1234}), 1);
 }
 
 TEST(MenuLayout, TitlesAndBoxesFitEveryScreen) {
@@ -179,7 +169,7 @@ TEST(MenuLayout, TitlesAndBoxesFitEveryScreen) {
         int first, second;
     };
     for (const Case& c : {Case{VideoAdapter::EGA, 2, 7}, Case{VideoAdapter::VGA, 2, 7}, Case{VideoAdapter::Hercules, 7, 12}}) {
-        UiHarness h(c.adapter);
+        ProgramMenus h(c.adapter);
         EXPECT_EQ(h.menus.menu(0).titleColumn, c.first);
         EXPECT_EQ(h.menus.menu(1).titleColumn, c.second);
         for (int m = 0; m < h.menus.menuCount(); ++m) {
@@ -197,7 +187,7 @@ TEST(MenuLayout, TitlesAndBoxesFitEveryScreen) {
 }
 
 TEST(MenuLayout, RightAlignedTitlesEndAtColumn77) {
-    UiHarness h;
+    ProgramMenus h;
     h.menus.initMenus(mainMenuTable(), 2);
     EXPECT_EQ(h.menus.menu(8).titleColumn, 73);  // "Hilfe" ends at 77
     EXPECT_EQ(h.menus.menu(7).titleColumn, 64);  // "Optionen" ends two columns before it
@@ -205,8 +195,8 @@ TEST(MenuLayout, RightAlignedTitlesEndAtColumn77) {
 }
 
 TEST(MenuFlags, ToggleShowsItsMarkAfterBeingChosen) {
-    UiHarness h;
-    h.menus.makeMenuToggle(3103, false);
+    ProgramMenus h;
+    h.menus.makeMenuToggle(Command::PlainDisplay, false);
     // The mark column of entry 4 of the first menu (box at column 0).
     auto markPixels = [&] {
         int n = 0;
@@ -221,7 +211,7 @@ TEST(MenuFlags, ToggleShowsItsMarkAfterBeingChosen) {
         h.host.pushKey('b');
     });
     EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3103));
-    EXPECT_TRUE(h.menus.isTicked(3103));
+    EXPECT_TRUE(h.menus.isTicked(Command::PlainDisplay));
     h.host.thenKey(AltB);
     h.host.then([&] {
         ticked = markPixels();
@@ -234,42 +224,64 @@ TEST(MenuFlags, ToggleShowsItsMarkAfterBeingChosen) {
 }
 
 TEST(MenuFlags, UnknownCommandsChangeNothing) {
-    UiHarness h;
-    h.menus.setMenuFlag(9999, MenuFlag::Disabled, true);
-    h.menus.makeMenuToggle(9999, true);
-    h.menus.setMenuText(9999, "x");
-    EXPECT_FALSE(h.menus.isDisabled(9999));
+    ProgramMenus h;
+    h.menus.setMenuFlag(Command{9999}, MenuFlag::Disabled, true);
+    h.menus.makeMenuToggle(Command{9999}, true);
+    h.menus.setMenuText(Command{9999}, "x");
+    EXPECT_FALSE(h.menus.isDisabled(Command{9999}));
     // A disabled title disables the whole menu.
-    h.menus.setMenuFlag(3300, MenuFlag::Disabled, true);
-    EXPECT_TRUE(h.menus.isDisabled(3305));
+    h.menus.setMenuFlag(Command::DirectoryMenu, MenuFlag::Disabled, true);
+    EXPECT_TRUE(h.menus.isDisabled(Command::SlideShow));
     EXPECT_EQ(h.mouse.areaAt(14, 0), 1 + 2);  // the title keeps its area, with the disabled shape
     h.host.pushPointer({MV, UiHarness::cellX(15), UiHarness::cellY(0)});
     h.input.waitForInput(EventMoved);
     EXPECT_EQ(h.mouse.currentShape(), kDisabledPointer);
-    h.menus.setMenuFlag(3300, MenuFlag::Disabled, false);
+    h.menus.setMenuFlag(Command::DirectoryMenu, MenuFlag::Disabled, false);
     EXPECT_EQ(h.mouse.currentShape(), kMenuPointer);
 }
 
-TEST(MenuTexts, UserMenuTextsComeFromTheSettingsAndWidenTheBox) {
-    UiHarness h;
-    const int before = h.menus.menu(6).boxRight - h.menus.menu(6).boxLeft;
-    h.settings.ME[0] = "^Post holen";
+TEST(MenuTexts, UserMenuShowsTheSettingsTextsAndKeepsItsStartUpHotkeys) {
+    ProgramMenus h;
+    const uint8_t normalFg = h.settings.MENUNORMV & 0x0F, normalBg = h.settings.MENUNORMH & 0x0F;
+    const uint8_t hotkeyLine = h.settings.MENUKEYV & 0x0F;
+    ASSERT_NE(hotkeyLine, normalBg);
     h.settings.ME[1] = "Ein sehr langer Makroname";
     h.settings.ME[2] = "";
-    h.menus.applyUserMenuTexts();
-    const MenuDef& d = h.menus.menu(6);
-    EXPECT_EQ(d.texts[1].text, "Post holen");
-    EXPECT_EQ(d.texts[1].hotkeyPos, 0);
-    EXPECT_FALSE(d.texts[3].present);  // an empty text is a separator
-    EXPECT_GE(d.boxRight - d.boxLeft - 3, 26);
-    EXPECT_GT(d.boxRight - d.boxLeft, before);
-    // The hotkey letters stay those of the start-up texts, which had none.
-    h.host.thenKeys({AltA, 'p', Enter});
-    EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3601));
+    h.settings.ME[3] = "^Post holen";
+    applyUserMenuTexts(h.menus, h.settings);
+    // The box (title at column 50, so the entries' texts from column 50)
+    // widens to the longest text: its last letter, in cell 74 of row 3, is
+    // drawn in the box's colours and not clipped away.
+    auto cellInBoxColours = [&](int column, int row) {
+        int fg = 0;
+        for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y)
+            for (int x = column * kCellWidth; x < (column + 1) * kCellWidth; ++x) {
+                const uint8_t p = h.fb.pixel(x, y);
+                if (p != normalFg && p != normalBg) return false;
+                fg += p == normalFg;
+            }
+        return fg > 0;
+    };
+    bool lastLetterDrawn = false;
+    int underlined = 0;
+    h.host.thenKey(AltA);
+    h.host.then([&] {
+        lastLetterDrawn = cellInBoxColours(74, 3);
+        // "Post holen" in row 5 shows its marked letter underlined.
+        for (int x = 50 * kCellWidth; x < 51 * kCellWidth; ++x)
+            underlined += h.fb.pixel(x, 5 * kCellHeight + kCellHeight - 2) == hotkeyLine;
+        // The letter is marked but chooses nothing: the start-up texts had no hotkeys.
+        h.host.pushKey('p');
+    });
+    h.host.thenKeys({Down, Enter});
+    EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3602));
+    EXPECT_TRUE(h.host.steps.empty()) << "inputs left over";
+    EXPECT_TRUE(lastLetterDrawn);
+    EXPECT_EQ(underlined, kCellWidth);
 }
 
 TEST(MenuBox, WithoutAKeptImageTheScreenIsRedrawn) {
-    UiHarness h;
+    ProgramMenus h;
     int redraws = 0;
     h.menus.setRedrawHandler([&] { ++redraws; });
     h.windows.failImageSaves(1);
@@ -280,17 +292,17 @@ TEST(MenuBox, WithoutAKeptImageTheScreenIsRedrawn) {
 }
 
 TEST(MenuHelp, F1InAMenuShowsTheHighlightedEntrysHelp) {
-    UiHarness h;
+    ProgramMenus h;
     std::vector<uint16_t> shown;
     h.menus.setHelpHandler([&](uint16_t context) { shown.push_back(context); });
-    h.host.thenKeys({AltB, Down, 315, Esc, Esc, 315, Esc, 'x'});
+    h.host.thenKeys({AltB, Down, KeyF1, Esc, Esc, KeyF1, Esc, 'x'});
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     // Second entry of the first menu, then the first title in bar mode.
     EXPECT_EQ(shown, (std::vector<uint16_t>{1100, 1000}));
 }
 
 TEST(MenuPointer, PointerIsHiddenWhileMenusDrawAndShownAfterwards) {
-    UiHarness h;
+    ProgramMenus h;
     h.mouse.showPointer();
     h.host.thenKey(AltB);
     bool visibleWhileOpen = false;
@@ -309,13 +321,13 @@ TEST(MenuPointer, PointerIsHiddenWhileMenusDrawAndShownAfterwards) {
 }
 
 TEST(MenuPointer, QuitRequestBecomesTheQuitCommand) {
-    UiHarness h;
+    ProgramMenus h;
     h.host.requestQuit();
     EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3107));
 }
 
 TEST(MenuPointer, TitleAndEntryAreasFollowTheOpenBox) {
-    UiHarness h;
+    ProgramMenus h;
     int titleArea = -1, entryArea = -1;
     h.host.thenKey(AltB);
     h.host.then([&] {
@@ -350,10 +362,10 @@ class MenuGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(MenuGolden, OpenMenuMatchesReviewedImage) {
     namespace fs = std::filesystem;
     const GoldenCase& c = GetParam();
-    UiHarness h(c.adapter);
+    ProgramMenus h(c.adapter);
     h.prim->fillRectWith(0, 15, h.fb.width() - 1, h.fb.height() - 1, 1);
-    h.menus.makeMenuToggle(3103, true);
-    h.menus.setMenuFlag(3102, MenuFlag::Disabled, true);
+    h.menus.makeMenuToggle(Command::PlainDisplay, true);
+    h.menus.setMenuFlag(Command::Disconnect, MenuFlag::Disabled, true);
     h.menus.drawMenuBar();
     std::vector<uint32_t> actual;
     for (uint16_t k : c.keys) h.host.thenKey(k);
@@ -404,7 +416,7 @@ namespace {
 // Random keys and pointer events over the whole screen: every run ends back
 // in the idle wait with no window open and the screen as it was.
 TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
-    static const uint16_t keys[] = {Esc, Enter, Home, End, Up, Down, Left, Right, CtrlD, CtrlX, 5, 19, 32, 315,
+    static const uint16_t keys[] = {Esc, Enter, Home, End, Up, Down, Left, Right, CtrlD, CtrlX, KeyCtrlE, KeyCtrlS, KeySpace, KeyF1,
                                     AltA, AltB, AltH, AltS, AltT, 'a', 'b', 's', 'x', 'B', 317};
     static const uint8_t bits[] = {LP, LR, RP, RR, MP, MV, MV, MV};
     uint32_t seed = 12345;
@@ -414,9 +426,9 @@ TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
     };
     for (VideoAdapter adapter : {VideoAdapter::EGA, VideoAdapter::VGA, VideoAdapter::Hercules}) {
         for (int run = 0; run < 60; ++run) {
-            UiHarness h(adapter);
+            ProgramMenus h(adapter);
             h.menus.setHelpHandler([](uint16_t) {});
-            if (run % 3 == 0) h.menus.setMenuFlag(3100 + 100 * next(9), MenuFlag::Disabled, true);
+            if (run % 3 == 0) h.menus.setMenuFlag(static_cast<Command>(3100 + 100 * next(9)), MenuFlag::Disabled, true);
             if (run % 5 == 0) h.windows.failImageSaves(100);
             int redraws = 0;
             h.menus.setRedrawHandler([&] {
@@ -437,7 +449,7 @@ TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
             }
             int events = 0;
             for (MenuEvent e = h.menus.nextMenuEvent(); e != key(ScriptedHost::kEndKey); e = h.menus.nextMenuEvent()) {
-                if (events > 190) ADD_FAILURE() << int(e.kind) << " " << e.value << " word " << h.mouse.eventWord();
+                if (events > 190) ADD_FAILURE() << "event kind " << e.index() << " word " << h.mouse.eventWord();
                 ASSERT_LT(++events, 200);
             }
             EXPECT_EQ(h.windows.depth(), 0);
