@@ -223,7 +223,7 @@ TEST(DialogEngine, NestedDialogGivesFocusAndScreenBack) {
     h.engine.closeDialog(outer.def);
 }
 
-TEST(DialogEngine, NestedEditFieldCursorComesBack) {
+TEST(DialogEngine, TypingAfterANestedDialogGoesOnInTheEditField) {
     DialogHarness h;
     SampleDialog outer;
     ASSERT_TRUE(h.engine.openDialog(outer.def));
@@ -233,13 +233,12 @@ TEST(DialogEngine, NestedEditFieldCursorComesBack) {
     inner.def.width = 30;
     h.host.key(27);
     EXPECT_EQ(runOnce(h.engine, inner.def), CommandCancel);
-    // Focus given back by the owner path: the edit field shows the cursor.
-    auto* edit = h.engine.control<EditField>(0);
-    ASSERT_NE(edit, nullptr);
+    // The outer field shows its cursor again and takes what is typed; the
+    // focus given back by the owner starts at the field's first character.
     EXPECT_TRUE(h.cursor.visible());
-    EXPECT_EQ(h.cursor.column(), edit->fieldColumn());
-    h.host.key(27);
-    h.engine.runDialog(outer.def);
+    h.host.keys({'X', 13});
+    EXPECT_EQ(h.engine.runDialog(outer.def), CommandOk);
+    EXPECT_EQ(outer.name, "Xbc");
     h.engine.closeDialog(outer.def);
     EXPECT_FALSE(h.cursor.visible());
 }
