@@ -140,4 +140,6 @@ std::string utf8ToCp437(std::string_view utf8) {
     return out;
 }
 
+long nextUtf8CodePoint(std::string_view utf8, size_t& pos) { return decodeUtf8(utf8, pos); }
+
 }  // namespace zz

@@ -34,4 +34,9 @@ std::string utf8ToCp437(std::string_view utf8);
 // is not valid UTF-8 or holds a character the code page lacks.
 bool utf8ToCp437Exact(std::string_view utf8, std::string& out);
 
+// One character of a UTF-8 text, for readers that need the code points
+// themselves: decodes the character at `pos` and moves `pos` past it.
+// Answers -1 for an invalid sequence (then `pos` moves by one byte only).
+long nextUtf8CodePoint(std::string_view utf8, size_t& pos);
+
 }  // namespace zz

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zz {
 namespace {
@@ -80,6 +81,29 @@ TEST(Cp437, UnmappableAndInvalidInput) {
     std::string out = "old";
     EXPECT_TRUE(utf8ToCp437Exact("", out));
     EXPECT_EQ(out, "");
+}
+
+TEST(Cp437, CodePointsOneByOne) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::vector<long> codePoints;  // -1 for each invalid step
+    };
+    const Case cases[] = {
+        {"ASCII and controls", "A\t~", {'A', '\t', '~'}},
+        {"two, three and four bytes", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", {0xE4, 0x20AC, 0x1F600}},
+        {"invalid steps one byte on", "\xC3" "A\x80", {-1, 'A', -1}},
+        {"overlong form", "\xC1\x81", {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<long> got;
+        for (size_t pos = 0; pos < c.utf8.size();) {
+            const size_t before = pos;
+            got.push_back(nextUtf8CodePoint(c.utf8, pos));
+            ASSERT_GT(pos, before) << c.what;
+        }
+        EXPECT_EQ(got, c.codePoints) << c.what;
+    }
 }
 
 }  // namespace
