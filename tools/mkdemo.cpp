@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "demo/demo_pages.h"
+#include "demo/demo_page_compiler.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "demo/cept_writer.h"
+
 namespace zz {
 
 namespace {

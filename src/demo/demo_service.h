@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "demo/demo_pages.h"
+#include "demo/demo_page_compiler.h"
 
 namespace zz {
 

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "demo/demo_driver.h"
-#include "demo/demo_pages.h"
+#include "demo/cept_writer.h"
+#include "demo/demo_page_compiler.h"
 #include "demo/demo_service.h"
 #include "access/driver_registry.h"
 #include "decoder/cept_decoder.h"
@@ -233,6 +234,32 @@ TEST(DemoPages, ColourDefinitionReachesTheTables) {
     EXPECT_EQ(decoder.colours().rgbDefinition(31), (RgbDefinition{1, 2, 3, 0}));
     EXPECT_EQ(decoder.colours().drcsColourMap(0), 8);
     EXPECT_EQ(decoder.colours().drcsColourMap(3), 3);
+}
+
+TEST(DemoPages, FieldLabelsKeepWhatTheCodePageAndThePageShare) {
+    struct Case {
+        const char* label;  // UTF-8
+        const char* kept;   // code page 437; null when the label is refused
+    };
+    const Case cases[] = {
+        {"Straße", "Stra\xe1" "e"},
+        {"§1 Größe", "\x15" "1 Gr\x94\xe1" "e"},
+        {"£ ½ °", "\x9c \xab \xf8"},
+        {"╔═", nullptr},      // in the code page, without a form on the page
+        {"β", nullptr},       // not the sharp s it stands for in PC texts
+        {"ł", nullptr},       // on the page, not in the code page
+        {"a\xc2\xa0" "b", nullptr},  // no-break space
+        {"a;b", nullptr},     // the index file's separators
+        {"a,b", nullptr},
+        {"A\xc1\x81", nullptr},  // overlong form of "A"
+    };
+    for (const Case& c : cases) {
+        DemoCompileResult r = compileDemoPage(std::string("@page 1a\n@field 3 1 5 ") + c.label + "\n");
+        EXPECT_EQ(r.ok, c.kept != nullptr) << c.label;
+        if (r.ok && c.kept) {
+            EXPECT_EQ(r.page.info.fields.at(0).label, c.kept) << c.label;
+        }
+    }
 }
 
 TEST(DemoPages, IndexLinesRoundTrip) {

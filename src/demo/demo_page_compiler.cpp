@@ -1,132 +1,21 @@
-#include "demo/demo_pages.h"
+#include "demo/demo_page_compiler.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <map>
 #include <set>
+#include <vector>
+
+#include "demo/cept_writer.h"
+#include "platform/cp437.h"
+#include "platform/dos_codepage.h"
 
 namespace zz {
 
 namespace {
 
-constexpr uint8_t SS2 = 0x19;
 constexpr uint8_t US = 0x1F;
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t CSI = 0x9B;
-
-// Code page 437 upper half as Unicode; 0 where the demo has no use for it.
-constexpr uint16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x0000, 0x0000, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x0000, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x0000, 0x00DF, 0x0000, 0x0000, 0x0000, 0x0000, 0x00B5, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x00B1, 0x0000, 0x0000, 0x0000, 0x0000, 0x00F7, 0x0000,
-    0x00B0, 0x0000, 0x00B7, 0x0000, 0x0000, 0x00B2, 0x0000, 0x0020,
-};
-
-uint32_t unicodeFor437(uint8_t c) {
-    if (c == 0x15) return 0x00A7;  // the section sign sits in the control range
-    if (c >= 0x20 && c < 0x7F) return c;
-    if (c >= 0x80) return kCp437High[c - 0x80];
-    return 0;
-}
-
-// Characters of the supplementary set (byte 0x21..0x7E) that have no form
-// in the primary set.
-const std::map<uint32_t, uint8_t>& supplementaryBytes() {
-    static const std::map<uint32_t, uint8_t> table = {
-        {0x00A1, 0x21}, {0x00A2, 0x22}, {0x00A3, 0x23}, {0x00A5, 0x25}, {0x00A7, 0x27}, {0x00A4, 0x28},
-        {0x2018, 0x29}, {0x201C, 0x2A}, {0x00AB, 0x2B}, {0x2190, 0x2C}, {0x2191, 0x2D}, {0x2192, 0x2E},
-        {0x2193, 0x2F}, {0x00B0, 0x30}, {0x00B1, 0x31}, {0x00B2, 0x32}, {0x00B3, 0x33}, {0x00D7, 0x34},
-        {0x00B5, 0x35}, {0x00B6, 0x36}, {0x00B7, 0x37}, {0x00F7, 0x38}, {0x2019, 0x39}, {0x201D, 0x3A},
-        {0x00BB, 0x3B}, {0x00BC, 0x3C}, {0x00BD, 0x3D}, {0x00BE, 0x3E}, {0x00BF, 0x3F}, {0x2015, 0x50},
-        {0x00B9, 0x51}, {0x00AE, 0x52}, {0x00A9, 0x53}, {0x2122, 0x54}, {0x266A, 0x55}, {0x00AC, 0x56},
-        {0x00A6, 0x57}, {0x215B, 0x5C}, {0x215C, 0x5D}, {0x215D, 0x5E}, {0x215E, 0x5F}, {0x2126, 0x60},
-        {0x00C6, 0x61}, {0x0110, 0x62}, {0x00AA, 0x63}, {0x0126, 0x64}, {0x0132, 0x66}, {0x013F, 0x67},
-        {0x0141, 0x68}, {0x00D8, 0x69}, {0x0152, 0x6A}, {0x00BA, 0x6B}, {0x00DE, 0x6C}, {0x0166, 0x6D},
-        {0x014A, 0x6E}, {0x0149, 0x6F}, {0x0138, 0x70}, {0x00E6, 0x71}, {0x0111, 0x72}, {0x00F0, 0x73},
-        {0x0127, 0x74}, {0x0131, 0x75}, {0x0133, 0x76}, {0x0140, 0x77}, {0x0142, 0x78}, {0x00F8, 0x79},
-        {0x0153, 0x7A}, {0x00DF, 0x7B}, {0x00FE, 0x7C}, {0x0167, 0x7D}, {0x014B, 0x7E},
-    };
-    return table;
-}
-
-struct Accent {
-    uint8_t mark;
-    char base;
-};
-
-// Accented letters: the non-spacing mark of the supplementary set and the
-// base letter (capital in the table; the small form is the next code point
-// where Unicode pairs them).
-const std::map<uint32_t, Accent>& accentedLetters() {
-    static const std::map<uint32_t, Accent> table = [] {
-        std::map<uint32_t, Accent> t;
-        // Latin-1: capitals at 0xC0.., small letters 0x20 above.
-        const struct { uint32_t cp; uint8_t mark; char base; } latin1[] = {
-            {0xC0, 0x41, 'A'}, {0xC1, 0x42, 'A'}, {0xC2, 0x43, 'A'}, {0xC3, 0x44, 'A'}, {0xC4, 0x48, 'A'},
-            {0xC5, 0x4A, 'A'}, {0xC7, 0x4B, 'C'}, {0xC8, 0x41, 'E'}, {0xC9, 0x42, 'E'}, {0xCA, 0x43, 'E'},
-            {0xCB, 0x48, 'E'}, {0xCC, 0x41, 'I'}, {0xCD, 0x42, 'I'}, {0xCE, 0x43, 'I'}, {0xCF, 0x48, 'I'},
-            {0xD1, 0x44, 'N'}, {0xD2, 0x41, 'O'}, {0xD3, 0x42, 'O'}, {0xD4, 0x43, 'O'}, {0xD5, 0x44, 'O'},
-            {0xD6, 0x48, 'O'}, {0xD9, 0x41, 'U'}, {0xDA, 0x42, 'U'}, {0xDB, 0x43, 'U'}, {0xDC, 0x48, 'U'},
-            {0xDD, 0x42, 'Y'},
-        };
-        for (const auto& e : latin1) {
-            t[e.cp] = {e.mark, e.base};
-            t[e.cp + 0x20] = {e.mark, static_cast<char>(e.base + 0x20)};
-        }
-        t[0xFF] = {0x48, 'y'};
-        // Latin Extended-A pairs (capital, small) that the composed font holds.
-        const struct { uint32_t cp; uint8_t mark; char base; } pairs[] = {
-            {0x100, 0x45, 'A'}, {0x102, 0x46, 'A'}, {0x104, 0x4E, 'A'}, {0x106, 0x42, 'C'}, {0x108, 0x43, 'C'},
-            {0x10A, 0x47, 'C'}, {0x10C, 0x4F, 'C'}, {0x10E, 0x4F, 'D'}, {0x112, 0x45, 'E'}, {0x116, 0x47, 'E'},
-            {0x118, 0x4E, 'E'}, {0x11A, 0x4F, 'E'}, {0x11C, 0x43, 'G'}, {0x11E, 0x46, 'G'}, {0x120, 0x47, 'G'},
-            {0x124, 0x43, 'H'}, {0x128, 0x44, 'I'}, {0x12A, 0x45, 'I'}, {0x12E, 0x4E, 'I'}, {0x134, 0x43, 'J'},
-            {0x136, 0x4B, 'K'}, {0x139, 0x42, 'L'}, {0x13B, 0x4B, 'L'}, {0x13D, 0x4F, 'L'}, {0x143, 0x42, 'N'},
-            {0x145, 0x4B, 'N'}, {0x147, 0x4F, 'N'}, {0x14C, 0x45, 'O'}, {0x150, 0x4D, 'O'}, {0x154, 0x42, 'R'},
-            {0x156, 0x4B, 'R'}, {0x158, 0x4F, 'R'}, {0x15A, 0x42, 'S'}, {0x15C, 0x43, 'S'}, {0x15E, 0x4B, 'S'},
-            {0x160, 0x4F, 'S'}, {0x162, 0x4B, 'T'}, {0x164, 0x4F, 'T'}, {0x168, 0x44, 'U'}, {0x16A, 0x45, 'U'},
-            {0x16C, 0x46, 'U'}, {0x16E, 0x4A, 'U'}, {0x170, 0x4D, 'U'}, {0x172, 0x4E, 'U'}, {0x174, 0x43, 'W'},
-            {0x176, 0x43, 'Y'}, {0x179, 0x42, 'Z'}, {0x17B, 0x47, 'Z'}, {0x17D, 0x4F, 'Z'},
-        };
-        for (const auto& e : pairs) {
-            t[e.cp] = {e.mark, e.base};
-            t[e.cp + 1] = {e.mark, static_cast<char>(e.base + 0x20)};
-        }
-        t[0x122] = {0x4B, 'G'};  // the small g takes an acute instead of a cedilla
-        t[0x1F5] = {0x42, 'g'};
-        t[0x130] = {0x47, 'I'};
-        t[0x178] = {0x48, 'Y'};
-        return t;
-    }();
-    return table;
-}
-
-// Spacing forms of the marks: the mark over a blank.
-const std::map<uint32_t, uint8_t>& spacingMarks() {
-    static const std::map<uint32_t, uint8_t> table = {
-        {0x00B4, 0x42}, {0x02C6, 0x43}, {0x02DC, 0x44}, {0x00AF, 0x45}, {0x02D8, 0x46}, {0x02D9, 0x47},
-        {0x00A8, 0x48}, {0x02DA, 0x4A}, {0x00B8, 0x4B}, {0x02DD, 0x4D}, {0x02DB, 0x4E}, {0x02C7, 0x4F},
-    };
-    return table;
-}
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
-bool parseInt(std::string_view s, int& value) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && p == s.data() + s.size();
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -149,33 +38,24 @@ std::vector<std::string> tokens(std::string_view s) {
     return out;
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Invalid input gives 0xFFFD.
-uint32_t decodeUtf8(std::string_view s, size_t& i) {
-    auto b = static_cast<unsigned char>(s[i++]);
-    if (b < 0x80) return b;
-    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (more < 0) return 0xFFFD;
-    uint32_t cp = b & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = cp << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
+// The code page 437 byte a field label keeps for a character: only those the
+// code page holds and the page can show; -1 for any other. A label's blanks
+// are plain ones, so the no-break space is refused.
+int labelByte(uint32_t cp) {
+    if (cp == 0xA0 || ceptForCodePoint(cp).empty()) return -1;
+    return cp == 0xA7 ? 0x15 : unicodeToCp437(cp);  // the section sign sits in the control range
 }
 
-// Unicode to code page 437 for field labels; 0 when there is none.
-uint8_t cp437For(uint32_t cp) {
-    if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
-    if (cp == 0xA7) return 0x15;
-    for (int i = 0; i < 128; ++i)
-        if (kCp437High[i] == cp && cp != 0) return static_cast<uint8_t>(0x80 + i);
-    return 0;
+// The next character of a source line; an invalid sequence gives U+FFFD.
+uint32_t nextCharacter(std::string_view s, size_t& i) {
+    const long cp = nextUtf8CodePoint(s, i);
+    return cp < 0 ? 0xFFFD : static_cast<uint32_t>(cp);
 }
 
 int colourNumber(std::string_view name) {
     static const char* const english[] = {"BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "WHITE"};
     static const char* const german[] = {"SCHWARZ", "ROT", "GRUEN", "GELB", "BLAU", "MAGENTA", "CYAN", "WEISS"};
-    std::string n = upper(name);
+    std::string n = dosUpper(name);
     for (int i = 0; i < 8; ++i)
         if (n == english[i] || n == german[i]) return i;
     if (n.size() == 1 && n[0] >= '0' && n[0] <= '7') return n[0] - '0';
@@ -245,13 +125,13 @@ private:
 bool PageCompiler::header(const Line& line) {
     std::vector<std::string> t = tokens(std::string_view(line.text).substr(1));
     if (t.empty()) return fail(line.number, "empty directive");
-    std::string name = upper(t[0]);
+    std::string name = dosUpper(t[0]);
     if (name == "PAGE") {
         if (t.size() != 2 || !isDemoPageId(t[1])) return fail(line.number, "@page needs a page number such as 10a");
         info_.id = t[1];
     } else if (name == "ROWS") {
         int rows = 0;
-        if (t.size() != 2 || !parseInt(t[1], rows) || (rows != 20 && rows != 24))
+        if (t.size() != 2 || !parseDemoNumber(t[1], rows) || (rows != 20 && rows != 24))
             return fail(line.number, "@rows is 20 or 24");
         info_.rows = rows;
     } else if (name == "NEXT") {
@@ -259,27 +139,26 @@ bool PageCompiler::header(const Line& line) {
         info_.next = t[1];
     } else if (name == "CHOICE") {
         int digit = -1;
-        if (t.size() != 3 || !parseInt(t[1], digit) || digit < 0 || digit > 9 || !isDemoPageId(t[2]))
+        if (t.size() != 3 || !parseDemoNumber(t[1], digit) || digit < 0 || digit > 9 || !isDemoPageId(t[2]))
             return fail(line.number, "@choice needs a digit and a page number");
         info_.choices[static_cast<size_t>(digit)] = t[2];
     } else if (name == "FIELD") {
         DemoField f;
-        if (t.size() < 5 || !parseInt(t[1], f.row) || !parseInt(t[2], f.column) || !parseInt(t[3], f.length))
+        if (t.size() < 5 || !parseDemoNumber(t[1], f.row) || !parseDemoNumber(t[2], f.column) || !parseDemoNumber(t[3], f.length))
             return fail(line.number, "@field needs row, column, length and a label");
         if (f.row < 2 || f.column < 1 || f.length < 1 || f.length > DemoMaxFieldLength || f.column + f.length - 1 > 40)
             return fail(line.number, "@field lies outside the page or is longer than 38");
         std::string label;
         for (size_t k = 4; k < t.size(); ++k) label += (k > 4 ? " " : "") + t[k];
         for (size_t i = 0; i < label.size();) {
-            uint32_t cp = decodeUtf8(label, i);
-            uint8_t c = cp437For(cp);
-            if (c == 0 || c == ';' || c == ',') return fail(line.number, "@field label has a character it cannot keep");
+            int c = labelByte(nextCharacter(label, i));
+            if (c < 0 || c == ';' || c == ',') return fail(line.number, "@field label has a character it cannot keep");
             f.label.push_back(static_cast<char>(c));
         }
         if (info_.fields.size() >= DemoMaxFields) return fail(line.number, "at most six fields");
         info_.fields.push_back(std::move(f));
     } else if (name == "CURSOR") {
-        if (t.size() != 3 || !parseInt(t[1], info_.cursorRow) || !parseInt(t[2], info_.cursorColumn) ||
+        if (t.size() != 3 || !parseDemoNumber(t[1], info_.cursorRow) || !parseDemoNumber(t[2], info_.cursorColumn) ||
             info_.cursorRow < 1 || info_.cursorColumn < 1 || info_.cursorColumn > 40)
             return fail(line.number, "@cursor needs row and column");
     } else if (name != "MOSAIC" && name != "DRCS" && name != "CHAR" && name != "END") {
@@ -311,7 +190,7 @@ bool PageCompiler::content(const Line& line) {
             i = end + 1;
             continue;
         }
-        uint32_t cp = decodeUtf8(s, i);
+        uint32_t cp = nextCharacter(s, i);
         if (cp == '\r') continue;
         if (!text(cp, line.number)) return false;
     }
@@ -330,10 +209,10 @@ bool PageCompiler::tag(std::string_view body, int line) {
         }
         return true;
     }
-    std::string name = upper(t[0]);
+    std::string name = dosUpper(t[0]);
     size_t argc = t.size() - 1;
     auto number = [&](size_t k, int low, int high, int& v) {
-        return k < t.size() && parseInt(t[k], v) && v >= low && v <= high;
+        return k < t.size() && parseDemoNumber(t[k], v) && v >= low && v <= high;
     };
 
     static const std::map<std::string, uint8_t> simple = {
@@ -366,7 +245,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
     }
     if (name == "FG" || name == "BG" || name == "MOSAIC" || name == "SCREENBG" || name == "ROWFG" || name == "ROWBG") {
         int c = argc == 1 ? colourNumber(t[1]) : -1;
-        bool transparent = argc == 1 && upper(t[1]) == "TRANSPARENT";
+        bool transparent = argc == 1 && dosUpper(t[1]) == "TRANSPARENT";
         if (transparent && name == "SCREENBG") {
             emit({ESC, 0x23, 0x20, 0x5E});
             return true;
@@ -386,7 +265,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
             {"FSH", 0x48}, {"STD", 0x49}, {"EBX", 0x4A}, {"SBX", 0x4B}, {"NSZ", 0x4C}, {"CDY", 0x58},
             {"STL", 0x59}, {"SPL", 0x5A}, {"NPO", 0x5C}, {"IPO", 0x5D}, {"TRANSPARENT", 0x5E}, {"STC", 0x5F},
         };
-        auto it = argc == 1 ? attrs.find(upper(t[1])) : attrs.end();
+        auto it = argc == 1 ? attrs.find(dosUpper(t[1])) : attrs.end();
         if (it == attrs.end()) return fail(line, "unknown row attribute");
         emit({ESC, 0x23, 0x21, it->second});
         return true;
@@ -424,7 +303,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
         return true;
     }
     if (name == "IMPLICIT") {
-        std::string v = argc == 1 ? upper(t[1]) : "";
+        std::string v = argc == 1 ? dosUpper(t[1]) : "";
         if (v != "ON" && v != "OFF") return fail(line, "<IMPLICIT on|off>");
         emit({CSI, static_cast<uint8_t>(v == "ON" ? 0x32 : 0x33), 0x60});
         return true;
@@ -439,7 +318,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
         static const std::map<std::string, uint8_t> sets = {
             {"PRIMARY", 0x40}, {"SUPPLEMENTARY", 0x62}, {"MOSAIC2", 0x63}, {"MOSAIC3", 0x64}, {"DRCS", 0x20},
         };
-        auto it = argc == 1 ? sets.find(upper(t[1])) : sets.end();
+        auto it = argc == 1 ? sets.find(dosUpper(t[1])) : sets.end();
         if (it == sets.end()) return fail(line, "<" + name + "> needs a character set");
         emit({ESC, static_cast<uint8_t>(0x28 + name[1] - '0'), it->second});
         if (it->second == 0x20) emit(0x40);
@@ -458,8 +337,8 @@ bool PageCompiler::tag(std::string_view body, int line) {
         return true;
     }
     if (name == "RESET") {
-        std::string mode = argc >= 1 ? upper(t[1]) : "";
-        bool keep = argc == 2 && upper(t[2]) == "KEEP";
+        std::string mode = argc >= 1 ? dosUpper(t[1]) : "";
+        bool keep = argc == 2 && dosUpper(t[2]) == "KEEP";
         if ((mode != "SERIAL" && mode != "PARALLEL") || (argc == 2 && !keep) || argc > 2)
             return fail(line, "<RESET serial|parallel [keep]>");
         parallel_ = mode == "PARALLEL";
@@ -511,13 +390,13 @@ bool PageCompiler::tag(std::string_view body, int line) {
 
 bool PageCompiler::mosaic(const std::vector<std::string>& args, const std::vector<Line>& block, int line) {
     int row = 0, column = 0;
-    if (args.size() < 2 || !parseInt(args[0], row) || !parseInt(args[1], column) || row < 1 || column < 1 || column > 40)
+    if (args.size() < 2 || !parseDemoNumber(args[0], row) || !parseDemoNumber(args[1], column) || row < 1 || column < 1 || column > 40)
         return fail(line, "@mosaic needs row and column");
     if (!parallel_) return fail(line, "@mosaic pictures are drawn in parallel mode");
     bool separated = false;
     int background = -1;
     for (size_t k = 2; k < args.size(); ++k) {
-        std::string a = upper(args[k]);
+        std::string a = dosUpper(args[k]);
         if (a == "SEPARATED") separated = true;
         else if (a.rfind("BG=", 0) == 0 && (background = colourNumber(a.substr(3))) >= 0) continue;
         else return fail(line, "unknown @mosaic option " + args[k]);
@@ -567,13 +446,13 @@ bool PageCompiler::mosaic(const std::vector<std::string>& args, const std::vecto
 
 bool PageCompiler::drcs(const std::vector<std::string>& args, const std::vector<Line>& block, int line) {
     if (args.size() < 2) return fail(line, "@drcs needs a resolution and bits per pixel");
-    std::string res = upper(args[0]);
+    std::string res = dosUpper(args[0]);
     int cls = res == "12X10" ? 0 : res == "6X10" ? 1 : res == "6X5" ? 2 : -1;
     int bits = 0;
-    if (cls < 0 || !parseInt(args[1], bits) || (bits != 1 && bits != 2 && bits != 4))
+    if (cls < 0 || !parseDemoNumber(args[1], bits) || (bits != 1 && bits != 2 && bits != 4))
         return fail(line, "@drcs 12x10|6x10|6x5 1|2|4");
     if ((cls == 0 && bits == 4) || (cls == 2 && bits == 1)) return fail(line, "this resolution cannot show that many bits");
-    bool clear = args.size() == 3 && upper(args[2]) == "CLEAR";
+    bool clear = args.size() == 3 && dosUpper(args[2]) == "CLEAR";
     if (args.size() > 3 || (args.size() == 3 && !clear)) return fail(line, "unknown @drcs option");
     int height = info_.rows == 20 ? 12 : 10;
     int rows = cls == 2 ? height / 2 : height;
@@ -591,7 +470,7 @@ bool PageCompiler::drcs(const std::vector<std::string>& args, const std::vector<
         const Line& head = block[k];
         currentLine_ = head.number;
         std::vector<std::string> t = tokens(head.text);
-        if (t.size() != 2 || upper(t[0]) != "@CHAR" || !isHexByte(t[1])) return fail(head.number, "expected @char HEX");
+        if (t.size() != 2 || dosUpper(t[0]) != "@CHAR" || !isHexByte(t[1])) return fail(head.number, "expected @char HEX");
         int code = hexValue(t[1][0]) * 16 + hexValue(t[1][1]);
         if (code < 0x21 || code > 0x7E || code + units - 1 > std::min(lastCode, 0x7F))
             return fail(head.number, "character code outside 21-7E or the pattern store");
@@ -654,7 +533,7 @@ DemoCompileResult PageCompiler::run(std::string_view source) {
     for (const Line& l : lines) {
         if (l.text.empty() || l.text[0] != '@') continue;
         std::vector<std::string> t = tokens(std::string_view(l.text).substr(1));
-        std::string name = t.empty() ? std::string() : upper(t[0]);
+        std::string name = t.empty() ? std::string() : dosUpper(t[0]);
         if (name == "MOSAIC" || name == "DRCS") {
             if (inBlock) fail(l.number, "blocks do not nest");
             inBlock = true;
@@ -684,12 +563,12 @@ DemoCompileResult PageCompiler::run(std::string_view source) {
                 continue;
             }
             std::vector<std::string> t = tokens(std::string_view(l.text).substr(1));
-            std::string name = t.empty() ? "" : upper(t[0]);
+            std::string name = t.empty() ? "" : dosUpper(t[0]);
             if (name != "MOSAIC" && name != "DRCS") continue;
             std::vector<Line> block;
             size_t j = i + 1;
             for (; j < lines.size(); ++j) {
-                if (upper(lines[j].text).rfind("@END", 0) == 0) break;
+                if (dosUpper(lines[j].text).rfind("@END", 0) == 0) break;
                 if (name == "MOSAIC" || !lines[j].text.empty()) block.push_back(lines[j]);
             }
             std::vector<std::string> args(t.begin() + 1, t.end());
@@ -717,153 +596,6 @@ DemoCompileResult PageCompiler::run(std::string_view source) {
 
 }  // namespace
 
-std::string ceptForCodePoint(uint32_t cp) {
-    if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
-    if (cp == 0xA0) return " ";
-    if (auto it = supplementaryBytes().find(cp); it != supplementaryBytes().end())
-        return std::string{static_cast<char>(SS2), static_cast<char>(it->second)};
-    if (auto it = accentedLetters().find(cp); it != accentedLetters().end())
-        return std::string{static_cast<char>(SS2), static_cast<char>(it->second.mark), it->second.base};
-    if (auto it = spacingMarks().find(cp); it != spacingMarks().end())
-        return std::string{static_cast<char>(SS2), static_cast<char>(it->second), ' '};
-    return {};
-}
-
-std::string ceptFor437(uint8_t c) {
-    uint32_t cp = unicodeFor437(c);
-    return cp ? ceptForCodePoint(cp) : std::string();
-}
-
-bool isDemoPageId(std::string_view id) {
-    if (id.size() < 2 || id.size() > 8) return false;
-    char last = id.back();
-    if (last < 'a' || last > 'z') return false;
-    for (size_t i = 0; i + 1 < id.size(); ++i)
-        if (id[i] < '0' || id[i] > '9') return false;
-    return true;
-}
-
-std::string demoPageFileName(std::string_view id) { return upper(id) + ".CPT"; }
-
 DemoCompileResult compileDemoPage(std::string_view source) { return PageCompiler().run(source); }
-
-std::string formatDemoIndexLine(const DemoPageInfo& info) {
-    std::string s = info.id + '\t' + std::to_string(info.rows) + '\t' + (info.next.empty() ? "-" : info.next) + '\t';
-    for (size_t d = 0; d < info.choices.size(); ++d) {
-        if (d) s += ',';
-        s += info.choices[d].empty() ? "-" : info.choices[d];
-    }
-    s += '\t' + std::to_string(info.cursorRow) + ',' + std::to_string(info.cursorColumn) + '\t';
-    for (size_t k = 0; k < info.fields.size(); ++k) {
-        const DemoField& f = info.fields[k];
-        if (k) s += ';';
-        s += std::to_string(f.row) + ',' + std::to_string(f.column) + ',' + std::to_string(f.length) + ',' + f.label;
-    }
-    return s;
-}
-
-namespace {
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        size_t end = s.find(sep, start);
-        if (end == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
-bool parseSmall(std::string_view s, int low, int high, int& v) {
-    return parseInt(s, v) && v >= low && v <= high;
-}
-
-}  // namespace
-
-std::optional<DemoPageInfo> parseDemoIndexLine(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::vector<std::string_view> parts = split(line, '\t');
-    if (parts.size() != 6) return std::nullopt;
-    DemoPageInfo info;
-    if (!isDemoPageId(parts[0])) return std::nullopt;
-    info.id = std::string(parts[0]);
-    if (!parseSmall(parts[1], 20, 24, info.rows) || (info.rows != 20 && info.rows != 24)) return std::nullopt;
-    if (parts[2] != "-") {
-        if (!isDemoPageId(parts[2])) return std::nullopt;
-        info.next = std::string(parts[2]);
-    }
-    std::vector<std::string_view> choices = split(parts[3], ',');
-    if (choices.size() != 10) return std::nullopt;
-    for (size_t d = 0; d < 10; ++d) {
-        if (choices[d] == "-") continue;
-        if (!isDemoPageId(choices[d])) return std::nullopt;
-        info.choices[d] = std::string(choices[d]);
-    }
-    std::vector<std::string_view> cursor = split(parts[4], ',');
-    if (cursor.size() != 2 || !parseSmall(cursor[0], 0, info.rows, info.cursorRow) ||
-        !parseSmall(cursor[1], 1, 40, info.cursorColumn))
-        return std::nullopt;
-    if (!parts[5].empty()) {
-        for (std::string_view f : split(parts[5], ';')) {
-            std::vector<std::string_view> v = split(f, ',');
-            DemoField field;
-            if (v.size() != 4 || !parseSmall(v[0], 2, info.rows, field.row) || !parseSmall(v[1], 1, 40, field.column) ||
-                !parseSmall(v[2], 1, std::min(41 - field.column, DemoMaxFieldLength), field.length) ||
-                info.fields.size() >= DemoMaxFields)
-                return std::nullopt;
-            field.label = std::string(v[3]);
-            info.fields.push_back(std::move(field));
-        }
-    }
-    return info;
-}
-
-// ---------------------------------------------------------------- CeptWriter
-
-void CeptWriter::beginPage(int rows) {
-    rows_ = rows == 20 ? 20 : 24;
-    byte(0x14);                                 // cursor off while the page builds
-    bytes(std::string_view("\x1f\x2f\x42", 3));  // parallel mode, page and character sets reset
-    bytes(std::string_view("\x1f\x26\x21", 3));  // default colours
-    if (rows_ == 20) bytes(std::string_view("\x1f\x2d\x42\x1f\x41\x41", 6));
-    else bytes(std::string_view("\x1f\x2d\x1f\x41\x41", 5));
-    byte(0x0C);
-    // Header row: provider and price, protected like a service's.
-    apa(1, 1);
-    bytes(std::string_view("\x1b\x23\x21\x54", 4));  // row background blue
-    foreground(3);
-    text437(" ZOZIZOZU Demo-Dienst");
-    apa(1, 31);
-    text437("   0,00 DM");
-    apa(1, 1);  // the last character wrapped the cursor into row 2
-    bytes(std::string_view("\x9b\x31\x50", 3));
-}
-
-void CeptWriter::endPage(std::string_view id, int cursorRow, int cursorColumn) {
-    int column = std::max(1, 41 - static_cast<int>(id.size()));
-    apa(rows_, column);
-    bytes(std::string_view("\x1b\x28\x40\x0f", 4));  // G0 primary in GL for the number
-    text437(id.substr(0, 40));
-    apa(std::clamp(cursorRow, 1, rows_), std::clamp(cursorColumn, 1, 40));
-    byte(0x11);
-    byte(DemoEndOfPage);
-}
-
-void CeptWriter::apa(int row, int column) {
-    byte(US);
-    byte(static_cast<uint8_t>(0x40 + std::clamp(row, 1, 24)));
-    byte(static_cast<uint8_t>(0x40 + std::clamp(column, 1, 40)));
-}
-
-void CeptWriter::text437(std::string_view text) {
-    for (char c : text) {
-        std::string b = ceptFor437(static_cast<uint8_t>(c));
-        bytes(b.empty() ? std::string_view(" ") : std::string_view(b));
-    }
-}
 
 }  // namespace zz
