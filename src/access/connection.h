@@ -3,6 +3,8 @@
 // kind of access, hanging up, sending typed text, the receive step that feeds
 // the decoder, the periodic line and keep-alive checks and the status fields.
 // All traffic goes through the ten driver slots.
+// Connecting and hanging up, with their modem commands, are defined in
+// connection_dialling.cpp; command strings and files in modem_command_file.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -200,7 +202,6 @@ private:
     int serialDecoderConfiguration(uint16_t code);
     int decoderEventWait();
     int waitForServiceStart(Deadline& deadline);
-    bool readCommandFile(const std::string& name, std::vector<std::string>& lines) const;
 
     Settings& settings_;
     DriverSlots& slots_;

@@ -1,0 +1,76 @@
+#include "access/modem_command_file.h"
+
+#include "common/file_helpers.h"
+#include "platform/dos_codepage.h"
+#include "platform/dos_files.h"
+
+namespace zz {
+
+namespace {
+
+constexpr int kCommandLineLength = 80;
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+ModemCommandStep sendByte(uint8_t byte) { return {false, byte}; }
+
+}  // namespace
+
+std::optional<std::vector<ModemCommandStep>> parseModemCommand(std::string_view text) {
+    text = trimBlanks(text);
+    if (text.empty()) return std::nullopt;
+    std::vector<ModemCommandStep> steps;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == '~') {
+            steps.push_back({true, 0});
+            ++i;
+        } else if (c == '$') {
+            if (i + 1 < text.size() && text[i + 1] == '$') {
+                steps.push_back(sendByte('$'));
+                i += 2;
+            } else if (i + 2 >= text.size()) {
+                break;  // a "$" without two characters ends the text
+            } else if (hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+                steps.push_back(sendByte(static_cast<uint8_t>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]))));
+                i += 3;
+            } else {
+                steps.push_back(sendByte('$'));  // no byte value follows: the dollar stands for itself
+                ++i;
+            }
+        } else {
+            steps.push_back(sendByte(static_cast<uint8_t>(c)));
+            ++i;
+        }
+    }
+    return steps;
+}
+
+bool namesModemCommandFile(std::string_view setting, bool dialling) {
+    return dosUpper(trimBlanks(setting)).ends_with(dialling ? ".MCF" : ".MDF");
+}
+
+bool readModemCommandFile(const DosFileSystem& files, std::string_view homeDirectory, std::string_view setting,
+                          std::vector<std::string>& lines) {
+    std::string path(trimBlanks(setting));
+    bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
+    if (!absolute) path = std::string(homeDirectory) + path;
+    DosFile file;
+    if (file.open(files, path, DosOpenMode::Read) != 0) return false;
+    std::string line;
+    while (readLine(file, line, kCommandLineLength, false) >= 0) lines.push_back(line);
+    return true;
+}
+
+}  // namespace zz

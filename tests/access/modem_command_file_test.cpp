@@ -1,0 +1,81 @@
+// Command strings and command files on their own, before any byte goes out.
+#include "access/modem_command_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_files.h"
+
+namespace zz {
+namespace {
+
+// Steps written as text: "~" a pause, any other character the byte sent.
+std::string stepsText(const std::vector<ModemCommandStep>& steps) {
+    std::string out;
+    for (const ModemCommandStep& s : steps) out += s.pause ? '~' : static_cast<char>(s.byte);
+    return out;
+}
+
+TEST(ModemCommand, StepsOfACommandString) {
+    const struct {
+        const char* text;
+        const char* steps;
+    } cases[] = {
+        {"ATZ", "ATZ"},
+        {"  AT  DT  ", "AT  DT"},   // blanks inside stay
+        {"+++~~ATH", "+++~~ATH"},   // pauses where they stand
+        {"$0D$0a", "\r\n"},         // either case of hex digit
+        {"$$41", "$41"},
+        {"$G1", "$G1"},             // no byte value: the dollar stands for itself
+        {"AB$4", "AB"},             // too short for a byte value: the string ends
+        {"A$", "A"},
+        {"$", ""},                  // not blank, so still a CR of its own
+    };
+    for (const auto& c : cases) {
+        auto steps = parseModemCommand(c.text);
+        ASSERT_TRUE(steps) << c.text;
+        EXPECT_EQ(stepsText(*steps), c.steps) << c.text;
+    }
+    EXPECT_EQ(*parseModemCommand("~"), (std::vector<ModemCommandStep>{{true, 0}}));
+    EXPECT_FALSE(parseModemCommand(""));
+    EXPECT_FALSE(parseModemCommand("   "));
+}
+
+TEST(ModemCommand, FileNamesByDirection) {
+    const struct {
+        const char* setting;
+        bool dialling;
+        bool named;
+    } cases[] = {
+        {"DIAL.MCF", true, true},      {" dial.mcf ", true, true}, {"C:\\X\\HANG.MDF", false, true},
+        {"HANG.MDF", true, false},     {"DIAL.MCF", false, false}, {"DIAL.MCF2", true, false},
+        {"ATDT 0190 .MCF", true, true}, {"ATZ", true, false},      {"", false, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(namesModemCommandFile(c.setting, c.dialling), c.named) << c.setting;
+}
+
+TEST(ModemCommand, FileLinesFromHomeOrGivenPath) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "zz_modem_command_file";
+    std::filesystem::create_directories(dir / "SUB");
+    std::ofstream(dir / "DIAL.MCF", std::ios::binary) << "ATZ\r\n\r\n" << std::string(90, 'X') << "\r\nATD";
+    std::ofstream(dir / "SUB" / "HANG.MDF", std::ios::binary) << "ATH\n";
+    DosFileSystem files;
+    files.setDrive('C', dir.string());
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(readModemCommandFile(files, "C:\\", " dial.mcf ", lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"ATZ", "", std::string(80, 'X'), "ATD"}));
+    lines.clear();
+    ASSERT_TRUE(readModemCommandFile(files, "C:\\SUB\\", "\\DIAL.MCF", lines));  // from the drive's root
+    EXPECT_EQ(lines.size(), 4u);
+    lines.clear();
+    ASSERT_TRUE(readModemCommandFile(files, "C:\\", "C:\\SUB\\HANG.MDF", lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"ATH"});
+    EXPECT_FALSE(readModemCommandFile(files, "C:\\SUB\\", "DIAL.MCF", lines));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zz
