@@ -2,6 +2,11 @@
 // The CEPT parser: turns the service's bytes into changes of the page memory
 // and asks the display to redraw what changed. Fed one byte at a time; inside
 // a multi-byte sequence it pulls the following bytes itself (nextByte).
+//
+// One class over four files, each named for its part: cept_decoder.cpp
+// (dispatch, controls, characters, cursor), cept_decoder_units.cpp (units
+// after US), cept_decoder_page.cpp (operations on the whole page) and
+// cept_decoder_replay.cpp (stored pages and their state blocks).
 #include <cstddef>
 #include <cstdint>
 
@@ -63,7 +68,7 @@ public:
     int nextByte() override;
     int currentByte() const override { return state_.currentByte; }
 
-    // Page operations.
+    // Page operations (cept_decoder_page.cpp).
     void clearScreen();
     void resetPage(bool paint);
     void setPageFormat(int rowCount);
@@ -75,6 +80,7 @@ public:
     // Power-on state: page, character sets, colours, DRCS header values.
     void powerOn();
 
+    // Stored pages (cept_decoder_replay.cpp).
     // Replays a stored page held in memory (T, S, D or raw CEPT by its first
     // byte; byte 18 of a T, S or D header gives the row count). Never reads
     // past `length`, never sends or hands anything on. Answers 1, or 0 for
@@ -131,7 +137,7 @@ private:
     bool rowProtected(int row) const;
     void redrawRow(int row);
 
-    // units (US)
+    // units (US), in cept_decoder_units.cpp
     void units();
     bool unit(int code);  // true: another unit follows
     bool cursorAddress(int rowByte);
