@@ -7,14 +7,13 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
+#include "golden_image.h"
 #include "platform/host_input.h"
-#include "platform/png_image.h"
 #include "platform/tick_clock.h"
 #include "screen/font_file.h"
 #include "screen/primitives.h"
@@ -148,40 +147,7 @@ struct DialogHarness {
         return out;
     }
 
-    // Compares the screen with tests/ui/golden/<name>.png; ZZ_UPDATE_GOLDEN=1
-    // rewrites it. A mismatch leaves the actual and a diff image beside the build.
-    void expectGolden(const std::string& name) {
-        namespace fs = std::filesystem;
-        const std::string golden = std::string(ZZ_TEST_DIR) + "/golden/" + name + ".png";
-        const char* update = std::getenv("ZZ_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            ASSERT_TRUE(writePng(golden, fb));
-            return;
-        }
-        std::vector<uint32_t> expected;
-        int ew = 0, eh = 0;
-        ASSERT_TRUE(readPngRgb(golden, expected, ew, eh)) << "missing " << golden << " (ZZ_UPDATE_GOLDEN=1 writes it)";
-        const int w = fb.width(), h = fb.height();
-        std::vector<uint32_t> diff(static_cast<size_t>(w) * h, 0);
-        int differing = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t actual = fb.slotColour(fb.pixel(x, y));
-                const bool inside = x < ew && y < eh;
-                const bool same = inside && expected[static_cast<size_t>(y) * ew + x] == actual;
-                if (!same) ++differing;
-                diff[static_cast<size_t>(y) * w + x] = same ? (actual >> 2 & 0x3F3F3F) : 0xFF0000;
-            }
-        if (differing || ew != w || eh != h) {
-            const fs::path out = fs::path(ZZ_BINARY_DIR) / "golden-out";
-            fs::create_directories(out);
-            writePng((out / (name + ".png")).string(), fb);
-            writePngRgb((out / (name + "_diff.png")).string(), diff, w, h);
-        }
-        EXPECT_EQ(ew, w);
-        EXPECT_EQ(eh, h);
-        EXPECT_EQ(differing, 0) << name << ": actual and diff images in " << ZZ_BINARY_DIR << "/golden-out/";
-    }
+    void expectGolden(const std::string& name) { testing::expectGolden(name, imageOf(fb)); }
 
     Settings settings;
     ManualTickClock clock;

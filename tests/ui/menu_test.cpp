@@ -2,11 +2,8 @@
 // toggles and the events handed to the main loop.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "golden_image.h"
 #include "input_harness.h"
-#include "platform/png_image.h"
 
 namespace zz::testing {
 namespace {
@@ -332,13 +329,6 @@ TEST(MenuPointer, TitleAndEntryAreasFollowTheOpenBox) {
 
 // ---------------------------------------------------------------- golden images
 
-std::vector<uint32_t> rgbOf(const Framebuffer& fb) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < fb.height(); ++y)
-        for (int x = 0; x < fb.width(); ++x) out.push_back(fb.slotColour(fb.pixel(x, y)));
-    return out;
-}
-
 struct GoldenCase {
     const char* name;
     VideoAdapter adapter;
@@ -348,43 +338,21 @@ struct GoldenCase {
 class MenuGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(MenuGolden, OpenMenuMatchesReviewedImage) {
-    namespace fs = std::filesystem;
     const GoldenCase& c = GetParam();
     UiHarness h(c.adapter);
     h.prim->fillRectWith(0, 15, h.fb.width() - 1, h.fb.height() - 1, 1);
     h.menus.makeMenuToggle(3103, true);
     h.menus.setMenuFlag(3102, MenuFlag::Disabled, true);
     h.menus.drawMenuBar();
-    std::vector<uint32_t> actual;
+    TestImage actual;
     for (uint16_t k : c.keys) h.host.thenKey(k);
     h.host.then([&] {
-        actual = rgbOf(h.fb);
+        actual = imageOf(h.fb);
         h.host.pushKey(Esc);
     });
     h.host.thenKey('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
-    ASSERT_FALSE(actual.empty());
-
-    const std::string golden = std::string(ZZ_TEST_DIR) + "/golden/" + c.name + ".png";
-    const int w = h.fb.width(), ht = h.fb.height();
-    if (std::getenv("ZZ_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(writePngRgb(golden, actual, w, ht));
-        return;
-    }
-    std::vector<uint32_t> expected;
-    int ew = 0, eh = 0;
-    ASSERT_TRUE(readPngRgb(golden, expected, ew, eh)) << golden << " (ZZ_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(ew, w);
-    ASSERT_EQ(eh, ht);
-    if (expected != actual) {
-        const fs::path dir = fs::path(ZZ_BINARY_DIR) / "golden_diff" / "ui";
-        fs::create_directories(dir);
-        std::vector<uint32_t> diff(actual.size());
-        for (size_t i = 0; i < actual.size(); ++i) diff[i] = actual[i] == expected[i] ? (actual[i] >> 2) & 0x3F3F3F : 0xFF0000;
-        writePngRgb((dir / (std::string(c.name) + "_actual.png")).string(), actual, w, ht);
-        writePngRgb((dir / (std::string(c.name) + "_diff.png")).string(), diff, w, ht);
-        FAIL() << "differs from " << golden << "; see " << dir.string();
-    }
+    expectGolden(c.name, actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
