@@ -61,7 +61,7 @@ int runOnce(DialogEngine& engine, DialogDef& def) {
 TEST(DialogEngine, KeysAndPointerEndTheDialogWithTheRightCode) {
     struct Case {
         const char* what;
-        std::function<void(testing::DialogHost&, const DialogDef&)> script;
+        std::function<void(testing::ScriptedHost&, const DialogDef&)> script;
         int expected;
     };
     const Case cases[] = {

@@ -1,82 +1,19 @@
 #pragma once
-// A headless screen with the input layer and the menus of one adapter: a
-// host whose every blocking wait plays the next step of a script, fonts and
-// messages from the run directory.
+// The input layer and the menus on a headless screen, with the messages of
+// the run directory. Each blocking wait runs the next step of the script.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/config.h"
+#include "headless_ui.h"
 #include "messages/message_file.h"
-#include "platform/host_input.h"
 #include "platform/key_codes.h"
-#include "platform/tick_clock.h"
-#include "screen/font_file.h"
-#include "screen/primitives.h"
-#include "ui/input_wait.h"
 #include "ui/menu_bar.h"
-#include "ui/pointer.h"
-#include "ui/text_cursor.h"
-#include "ui/window_stack.h"
 
 namespace zz::testing {
-
-// Each blocking wait runs the next step; with the script used up, the host
-// backs out of any menu state (Esc, button releases) and then offers key
-// 0xFFFF, which ends every idle wait.
-class ScriptedHost : public HostInput {
-public:
-    static constexpr uint16_t kEndKey = 0xFFFF;
-
-    void pump() override {}
-    void waitEvents(int timeoutMs, const std::vector<int>& readFds) override {
-        ++waits;
-        lastTimeout = timeoutMs;
-        lastFds = readFds;
-        if (!steps.empty()) {
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            step();
-            return;
-        }
-        ++exhaustedWaits;
-        if (exhaustedWaits > 10000) {
-            ADD_FAILURE() << "input script never ends";
-            std::abort();
-        }
-        if (exhaustedWaits % 2 == 1) {
-            pushKey(27);
-            pushPointer({MouseLeftReleased, pointerX(), pointerY()});
-            pushPointer({MouseRightReleased, pointerX(), pointerY()});
-        } else {
-            pushKey(kEndKey);
-        }
-    }
-
-    void then(std::function<void()> step) { steps.push_back(std::move(step)); }
-    void thenKey(uint16_t key) {
-        then([this, key] { pushKey(key); });
-    }
-    void thenKeys(std::initializer_list<uint16_t> keys) {
-        for (uint16_t k : keys) thenKey(k);
-    }
-    void thenPointer(uint8_t bits, int x, int y) {
-        then([this, bits, x, y] { pushPointer({bits, x, y}); });
-    }
-
-    std::deque<std::function<void()>> steps;
-    int waits = 0;
-    int exhaustedWaits = 0;
-    int lastTimeout = -1;
-    std::vector<int> lastFds;
-};
 
 class RecordingSink : public PointerShapeSink {
 public:
@@ -92,26 +29,21 @@ public:
     int warpX = -1, warpY = -1;
 };
 
-inline std::vector<uint8_t> readRunFile(const std::string& name) {
-    std::ifstream in(std::string(ZZ_RUN_DIR) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The sink is there before the pointer that reports to it.
+struct WithRecordingSink {
+    RecordingSink sink;
+};
 
-struct UiHarness {
+struct UiHarness : WithRecordingSink, HeadlessUi {
+    // Offered once the script is used up and every menu state backed out of:
+    // ends every idle wait.
+    static constexpr uint16_t kEndKey = 0xFFFF;
+
     explicit UiHarness(VideoAdapter adapter = VideoAdapter::VGA, bool withMouse = true)
-        : fb(adapter),
-          prim(selectPrimitives(fb)),
-          grid(screenGridOf(adapter)),
-          messages(std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR"),
-          mouse(adapter, settings, &sink),
-          cursor(*prim, settings, &mouse),
-          windows(*prim, grid, &cursor),
-          input(host, clock, &mouse, &cursor),
+        : HeadlessUi(adapter, 0, &sink, withMouse),
+          messages(runFile("ZOZIZOZU.STR")),
           menus(*prim, settings, messages, windows, input, &mouse) {
-        applyConfigDefaults(settings, "C:\\ZZ\\", adapter == VideoAdapter::Hercules);
-        EXPECT_EQ(font.loadMenuFont(std::string(ZZ_RUN_DIR) + "/MENUFONT.FNT"), FontLoadResult::Loaded);
-        prim->setMenuFont(font.data().data(), font.data().size());
-        mouse.initMouse(withMouse);
+        host.whenScriptEnds = [this] { backOut(); };
         menus.initMenus(mainMenuTable());
         menus.setPointerFields(&fields);
         fields.set(0, {0, 15, fb.width() - 1, fb.height() - 1}, FieldPage);
@@ -128,29 +60,26 @@ struct UiHarness {
     static int cellX(int column) { return column * kCellWidth + 3; }
     static int cellY(int row) { return row * kCellHeight + 6; }
 
-    std::vector<uint8_t> pixels() const {
-        std::vector<uint8_t> out;
-        out.reserve(static_cast<size_t>(fb.width()) * fb.height());
-        for (int y = 0; y < fb.height(); ++y)
-            for (int x = 0; x < fb.width(); ++x) out.push_back(fb.pixel(x, y));
-        return out;
-    }
-
-    Settings settings;
-    ScriptedHost host;
-    ManualTickClock clock;
-    RecordingSink sink;
-    Framebuffer fb;
-    std::unique_ptr<PrimitiveTable> prim;
-    ScreenGrid grid;
     MessageFile messages;
-    Mouse mouse;
-    TextCursor cursor;
-    WindowStack windows;
-    InputWait input;
     MenuBar menus;
     PointerFieldTable fields;
-    FontFile font;
+
+private:
+    // Alternately backs out of any menu state (Esc, button releases) and
+    // offers the end key.
+    void backOut() {
+        if (host.idleWaits > 10000) {
+            ADD_FAILURE() << "input script never ends";
+            std::abort();
+        }
+        if (host.idleWaits % 2 == 1) {
+            host.pushKey(27);
+            host.pushPointer({MouseLeftReleased, host.pointerX(), host.pointerY()});
+            host.pushPointer({MouseRightReleased, host.pointerX(), host.pointerY()});
+        } else {
+            host.pushKey(kEndKey);
+        }
+    }
 };
 
 }  // namespace zz::testing

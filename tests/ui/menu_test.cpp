@@ -104,9 +104,9 @@ const MenuCase kCases[] = {
 void play(UiHarness& h, const std::vector<Input>& inputs) {
     for (const Input& in : inputs) {
         if (in.kind == Input::Key)
-            h.host.thenKey(in.key);
+            h.host.key(in.key);
         else
-            h.host.thenPointer(in.bits, UiHarness::cellX(in.cell.column), UiHarness::cellY(in.cell.row));
+            h.host.pointerAt(in.bits, UiHarness::cellX(in.cell.column), UiHarness::cellY(in.cell.row));
     }
 }
 
@@ -125,7 +125,7 @@ TEST_P(MenuNavigation, GivesTheEventsAndLeavesTheScreenAsItWas) {
         EXPECT_EQ(got.value, e.value);
     }
     EXPECT_TRUE(h.host.steps.empty()) << "inputs left over";
-    EXPECT_EQ(h.host.exhaustedWaits, 0);
+    EXPECT_EQ(h.host.idleWaits, 0);
     EXPECT_EQ(h.windows.depth(), 0);
     EXPECT_TRUE(h.pixels() == before) << "screen not restored";
     EXPECT_EQ(h.menus.helpContext(), 1);
@@ -212,19 +212,19 @@ TEST(MenuFlags, ToggleShowsItsMarkAfterBeingChosen) {
         return n;
     };
     int unticked = -1, ticked = -1;
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     h.host.then([&] {
         unticked = markPixels();
         h.host.pushKey('b');
     });
     EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3103));
     EXPECT_TRUE(h.menus.isTicked(3103));
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     h.host.then([&] {
         ticked = markPixels();
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     EXPECT_EQ(unticked, 0);
     EXPECT_GT(ticked, 5);
@@ -261,7 +261,7 @@ TEST(MenuTexts, UserMenuTextsComeFromTheSettingsAndWidenTheBox) {
     EXPECT_GE(d.boxRight - d.boxLeft - 3, 26);
     EXPECT_GT(d.boxRight - d.boxLeft, before);
     // The hotkey letters stay those of the start-up texts, which had none.
-    h.host.thenKeys({AltA, 'p', Enter});
+    h.host.keys({AltA, 'p', Enter});
     EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3601));
 }
 
@@ -270,7 +270,7 @@ TEST(MenuBox, WithoutAKeptImageTheScreenIsRedrawn) {
     int redraws = 0;
     h.menus.setRedrawHandler([&] { ++redraws; });
     h.windows.failImageSaves(1);
-    h.host.thenKeys({AltB, Esc, 'x'});
+    h.host.keys({AltB, Esc, 'x'});
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(h.windows.depth(), 0);
@@ -280,7 +280,7 @@ TEST(MenuHelp, F1InAMenuShowsTheHighlightedEntrysHelp) {
     UiHarness h;
     std::vector<uint16_t> shown;
     h.menus.setHelpHandler([&](uint16_t context) { shown.push_back(context); });
-    h.host.thenKeys({AltB, Down, 315, Esc, Esc, 315, Esc, 'x'});
+    h.host.keys({AltB, Down, 315, Esc, Esc, 315, Esc, 'x'});
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     // Second entry of the first menu, then the first title in bar mode.
     EXPECT_EQ(shown, (std::vector<uint16_t>{1100, 1000}));
@@ -289,7 +289,7 @@ TEST(MenuHelp, F1InAMenuShowsTheHighlightedEntrysHelp) {
 TEST(MenuPointer, PointerIsHiddenWhileMenusDrawAndShownAfterwards) {
     UiHarness h;
     h.mouse.showPointer();
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     bool visibleWhileOpen = false;
     int hidesWhileOpen = 0;
     h.host.then([&] {
@@ -297,7 +297,7 @@ TEST(MenuPointer, PointerIsHiddenWhileMenusDrawAndShownAfterwards) {
         hidesWhileOpen = h.sink.hides;
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     EXPECT_TRUE(visibleWhileOpen);
     EXPECT_GT(hidesWhileOpen, 0);
@@ -314,13 +314,13 @@ TEST(MenuPointer, QuitRequestBecomesTheQuitCommand) {
 TEST(MenuPointer, TitleAndEntryAreasFollowTheOpenBox) {
     UiHarness h;
     int titleArea = -1, entryArea = -1;
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     h.host.then([&] {
         titleArea = h.mouse.areaAt(kSeiteTitle.column, 0);
         entryArea = h.mouse.areaAt(btxEntry(2).column, btxEntry(2).row);
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     h.menus.nextMenuEvent();
     EXPECT_EQ(titleArea, 1 + 1);       // one extra area in front, then the titles
     EXPECT_EQ(entryArea, 1 + 9 + 1);  // then the entries of the open box
@@ -345,12 +345,12 @@ TEST_P(MenuGolden, OpenMenuMatchesReviewedImage) {
     h.menus.setMenuFlag(3102, MenuFlag::Disabled, true);
     h.menus.drawMenuBar();
     TestImage actual;
-    for (uint16_t k : c.keys) h.host.thenKey(k);
+    for (uint16_t k : c.keys) h.host.key(k);
     h.host.then([&] {
         actual = imageOf(h.fb);
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     expectGolden(c.name, actual);
 }
@@ -395,16 +395,16 @@ TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
             const int count = 5 + static_cast<int>(next(30));
             for (int i = 0; i < count; ++i) {
                 if (next(2) == 0) {
-                    h.host.thenKey(keys[next(std::size(keys))]);
+                    h.host.key(keys[next(std::size(keys))]);
                 } else {
                     const int x = static_cast<int>(next(static_cast<uint32_t>(h.fb.width())));
                     const int y = next(3) == 0 ? static_cast<int>(next(14))
                                                : static_cast<int>(next(static_cast<uint32_t>(h.fb.height())));
-                    h.host.thenPointer(bits[next(std::size(bits))], x, y);
+                    h.host.pointerAt(bits[next(std::size(bits))], x, y);
                 }
             }
             int events = 0;
-            for (MenuEvent e = h.menus.nextMenuEvent(); e != key(ScriptedHost::kEndKey); e = h.menus.nextMenuEvent()) {
+            for (MenuEvent e = h.menus.nextMenuEvent(); e != key(UiHarness::kEndKey); e = h.menus.nextMenuEvent()) {
                 if (events > 190) ADD_FAILURE() << int(e.kind) << " " << e.value << " word " << h.mouse.eventWord();
                 ASSERT_LT(++events, 200);
             }
