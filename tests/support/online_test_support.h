@@ -20,17 +20,12 @@
 #include "common/message_sink.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
+#include "recording_messages.h"
 #include "scripted_host.h"
 
 namespace zz::test {
 
-struct RecordingMessages : MessageSink {
-    int showMessage(int kind, uint16_t number) override {
-        shown.emplace_back(kind, number);
-        return AnswerOk;
-    }
-    std::vector<std::pair<int, uint16_t>> shown;
-};
+using testing::RecordingMessages;
 
 struct RecordingStatus : StatusFieldSink {
     bool statusFieldsShown() const override { return shown; }
