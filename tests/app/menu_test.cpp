@@ -2,13 +2,10 @@
 // pointer navigation, flags, toggles and the events handed to the main loop.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "../ui/input_harness.h"
+#include "input_harness.h"
 #include "app/command_tables.h"
 #include "app/menu_table.h"
-#include "platform/png_image.h"
+#include "golden_image.h"
 
 namespace zz::testing {
 namespace {
@@ -118,9 +115,9 @@ const MenuCase kCases[] = {
 void play(ProgramMenus& h, const std::vector<Input>& inputs) {
     for (const Input& in : inputs) {
         if (in.kind == Input::Key)
-            h.host.thenKey(in.key);
+            h.host.key(in.key);
         else
-            h.host.thenPointer(in.bits, UiHarness::cellX(in.cell.column), UiHarness::cellY(in.cell.row));
+            h.host.pointerAt(in.bits, UiHarness::cellX(in.cell.column), UiHarness::cellY(in.cell.row));
     }
 }
 
@@ -137,7 +134,7 @@ TEST_P(MenuNavigation, GivesTheEventsAndLeavesTheScreenAsItWas) {
         EXPECT_EQ(h.menus.nextMenuEvent(), e);
     }
     EXPECT_TRUE(h.host.steps.empty()) << "inputs left over";
-    EXPECT_EQ(h.host.exhaustedWaits, 0);
+    EXPECT_EQ(h.host.idleWaits, 0);
     EXPECT_EQ(h.windows.depth(), 0);
     EXPECT_TRUE(h.pixels() == before) << "screen not restored";
     EXPECT_EQ(h.menus.helpContext(), 1);
@@ -205,19 +202,19 @@ TEST(MenuFlags, ToggleShowsItsMarkAfterBeingChosen) {
         return n;
     };
     int unticked = -1, ticked = -1;
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     h.host.then([&] {
         unticked = markPixels();
         h.host.pushKey('b');
     });
     EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3103));
     EXPECT_TRUE(h.menus.isTicked(Command::PlainDisplay));
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     h.host.then([&] {
         ticked = markPixels();
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     EXPECT_EQ(unticked, 0);
     EXPECT_GT(ticked, 5);
@@ -264,7 +261,7 @@ TEST(MenuTexts, UserMenuShowsTheSettingsTextsAndKeepsItsStartUpHotkeys) {
     };
     bool lastLetterDrawn = false;
     int underlined = 0;
-    h.host.thenKey(AltA);
+    h.host.key(AltA);
     h.host.then([&] {
         lastLetterDrawn = cellInBoxColours(74, 3);
         // "Post holen" in row 5 shows its marked letter underlined.
@@ -273,7 +270,7 @@ TEST(MenuTexts, UserMenuShowsTheSettingsTextsAndKeepsItsStartUpHotkeys) {
         // The letter is marked but chooses nothing: the start-up texts had no hotkeys.
         h.host.pushKey('p');
     });
-    h.host.thenKeys({Down, Enter});
+    h.host.keys({Down, Enter});
     EXPECT_EQ(h.menus.nextMenuEvent(), cmd(3602));
     EXPECT_TRUE(h.host.steps.empty()) << "inputs left over";
     EXPECT_TRUE(lastLetterDrawn);
@@ -285,7 +282,7 @@ TEST(MenuBox, WithoutAKeptImageTheScreenIsRedrawn) {
     int redraws = 0;
     h.menus.setRedrawHandler([&] { ++redraws; });
     h.windows.failImageSaves(1);
-    h.host.thenKeys({AltB, Esc, 'x'});
+    h.host.keys({AltB, Esc, 'x'});
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(h.windows.depth(), 0);
@@ -295,7 +292,7 @@ TEST(MenuHelp, F1InAMenuShowsTheHighlightedEntrysHelp) {
     ProgramMenus h;
     std::vector<uint16_t> shown;
     h.menus.setHelpHandler([&](uint16_t context) { shown.push_back(context); });
-    h.host.thenKeys({AltB, Down, KeyF1, Esc, Esc, KeyF1, Esc, 'x'});
+    h.host.keys({AltB, Down, KeyF1, Esc, Esc, KeyF1, Esc, 'x'});
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     // Second entry of the first menu, then the first title in bar mode.
     EXPECT_EQ(shown, (std::vector<uint16_t>{1100, 1000}));
@@ -304,7 +301,7 @@ TEST(MenuHelp, F1InAMenuShowsTheHighlightedEntrysHelp) {
 TEST(MenuPointer, PointerIsHiddenWhileMenusDrawAndShownAfterwards) {
     ProgramMenus h;
     h.mouse.showPointer();
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     bool visibleWhileOpen = false;
     int hidesWhileOpen = 0;
     h.host.then([&] {
@@ -312,7 +309,7 @@ TEST(MenuPointer, PointerIsHiddenWhileMenusDrawAndShownAfterwards) {
         hidesWhileOpen = h.sink.hides;
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
     EXPECT_TRUE(visibleWhileOpen);
     EXPECT_GT(hidesWhileOpen, 0);
@@ -329,13 +326,13 @@ TEST(MenuPointer, QuitRequestBecomesTheQuitCommand) {
 TEST(MenuPointer, TitleAndEntryAreasFollowTheOpenBox) {
     ProgramMenus h;
     int titleArea = -1, entryArea = -1;
-    h.host.thenKey(AltB);
+    h.host.key(AltB);
     h.host.then([&] {
         titleArea = h.mouse.areaAt(kSeiteTitle.column, 0);
         entryArea = h.mouse.areaAt(btxEntry(2).column, btxEntry(2).row);
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     h.menus.nextMenuEvent();
     EXPECT_EQ(titleArea, 1 + 1);       // one extra area in front, then the titles
     EXPECT_EQ(entryArea, 1 + 9 + 1);  // then the entries of the open box
@@ -343,13 +340,6 @@ TEST(MenuPointer, TitleAndEntryAreasFollowTheOpenBox) {
 }
 
 // ---------------------------------------------------------------- golden images
-
-std::vector<uint32_t> rgbOf(const Framebuffer& fb) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < fb.height(); ++y)
-        for (int x = 0; x < fb.width(); ++x) out.push_back(fb.slotColour(fb.pixel(x, y)));
-    return out;
-}
 
 struct GoldenCase {
     const char* name;
@@ -360,43 +350,21 @@ struct GoldenCase {
 class MenuGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(MenuGolden, OpenMenuMatchesReviewedImage) {
-    namespace fs = std::filesystem;
     const GoldenCase& c = GetParam();
     ProgramMenus h(c.adapter);
     h.prim->fillRectWith(0, 15, h.fb.width() - 1, h.fb.height() - 1, 1);
     h.menus.makeMenuToggle(Command::PlainDisplay, true);
     h.menus.setMenuFlag(Command::Disconnect, MenuFlag::Disabled, true);
     h.menus.drawMenuBar();
-    std::vector<uint32_t> actual;
-    for (uint16_t k : c.keys) h.host.thenKey(k);
+    TestImage actual;
+    for (uint16_t k : c.keys) h.host.key(k);
     h.host.then([&] {
-        actual = rgbOf(h.fb);
+        actual = imageOf(h.fb);
         h.host.pushKey(Esc);
     });
-    h.host.thenKey('x');
+    h.host.key('x');
     EXPECT_EQ(h.menus.nextMenuEvent(), key('x'));
-    ASSERT_FALSE(actual.empty());
-
-    const std::string golden = std::string(ZZ_TEST_DIR) + "/golden/" + c.name + ".png";
-    const int w = h.fb.width(), ht = h.fb.height();
-    if (std::getenv("ZZ_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(writePngRgb(golden, actual, w, ht));
-        return;
-    }
-    std::vector<uint32_t> expected;
-    int ew = 0, eh = 0;
-    ASSERT_TRUE(readPngRgb(golden, expected, ew, eh)) << golden << " (ZZ_UPDATE_GOLDEN=1 makes it)";
-    ASSERT_EQ(ew, w);
-    ASSERT_EQ(eh, ht);
-    if (expected != actual) {
-        const fs::path dir = fs::path(ZZ_BINARY_DIR) / "golden_diff" / "ui";
-        fs::create_directories(dir);
-        std::vector<uint32_t> diff(actual.size());
-        for (size_t i = 0; i < actual.size(); ++i) diff[i] = actual[i] == expected[i] ? (actual[i] >> 2) & 0x3F3F3F : 0xFF0000;
-        writePngRgb((dir / (std::string(c.name) + "_actual.png")).string(), actual, w, ht);
-        writePngRgb((dir / (std::string(c.name) + "_diff.png")).string(), diff, w, ht);
-        FAIL() << "differs from " << golden << "; see " << dir.string();
-    }
+    expectGolden(c.name, actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -439,16 +407,16 @@ TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
             const int count = 5 + static_cast<int>(next(30));
             for (int i = 0; i < count; ++i) {
                 if (next(2) == 0) {
-                    h.host.thenKey(keys[next(std::size(keys))]);
+                    h.host.key(keys[next(std::size(keys))]);
                 } else {
                     const int x = static_cast<int>(next(static_cast<uint32_t>(h.fb.width())));
                     const int y = next(3) == 0 ? static_cast<int>(next(14))
                                                : static_cast<int>(next(static_cast<uint32_t>(h.fb.height())));
-                    h.host.thenPointer(bits[next(std::size(bits))], x, y);
+                    h.host.pointerAt(bits[next(std::size(bits))], x, y);
                 }
             }
             int events = 0;
-            for (MenuEvent e = h.menus.nextMenuEvent(); e != key(ScriptedHost::kEndKey); e = h.menus.nextMenuEvent()) {
+            for (MenuEvent e = h.menus.nextMenuEvent(); e != key(UiHarness::kEndKey); e = h.menus.nextMenuEvent()) {
                 if (events > 190) ADD_FAILURE() << "event kind " << e.index() << " word " << h.mouse.eventWord();
                 ASSERT_LT(++events, 200);
             }

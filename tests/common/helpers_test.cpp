@@ -16,6 +16,7 @@
 #include "common/text_helpers.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
+#include "scripted_host.h"
 
 namespace fs = std::filesystem;
 
@@ -144,20 +145,8 @@ TEST(TextHelpers, DateText) {
     EXPECT_EQ(dateText(clock.now()), "01.06.89");
 }
 
-class ScriptedInput : public HostInput {
-public:
-    void pump() override {
-        for (uint16_t k : arriving) pushKey(k);
-        arriving.clear();
-        ++pumps;
-    }
-    void waitEvents(int, const std::vector<int>&) override {}
-    std::vector<uint16_t> arriving;
-    int pumps = 0;
-};
-
 TEST(TextHelpers, FlushKeyboardDiscardsQueuedAndArrivingKeys) {
-    ScriptedInput input;
+    testing::ScriptedHost input;
     input.pushKey('a');
     input.pushKey(315);
     input.arriving = {'b'};

@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "config/country_profile.h"
+#include "recording_messages.h"
 
 namespace fs = std::filesystem;
 using namespace zz;
 
 namespace {
 
-struct RecordingSink : MessageSink {
-    std::vector<std::pair<int, uint16_t>> shown;
-    int showMessage(int kind, uint16_t number) override {
-        shown.emplace_back(kind, number);
-        return AnswerOk;
-    }
-};
+using RecordingSink = zz::testing::RecordingMessages;
 
 // One 80-character country line with its fields at their offsets.
 std::string countryLine(const std::string& name, const std::string& number, const std::string& pageNumber,
@@ -138,7 +133,7 @@ TEST(CountryProfileUse, PositionsAreCheckedWhereUsed) {
         {1, 1, -2, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.column << "," << c.row << "," << c.length);
+        SCOPED_TRACE(::testing::Message() << c.column << "," << c.row << "," << c.length);
         CountryProfile p;
         p.pageNumberColumn = static_cast<int16_t>(c.column);
         p.pageNumberRow = static_cast<int16_t>(c.row);

@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "config/user_data.h"
+#include "recording_messages.h"
 
 namespace fs = std::filesystem;
 using namespace zz;
 
 namespace {
 
-struct RecordingSink : MessageSink {
-    std::vector<std::pair<int, uint16_t>> shown;
-    int showMessage(int kind, uint16_t number) override {
-        shown.emplace_back(kind, number);
-        return AnswerOk;
-    }
-};
+using RecordingSink = zz::testing::RecordingMessages;
 
 class UserDataFiles : public ::testing::Test {
 public:

@@ -191,7 +191,14 @@ TEST_F(C0Test, ChainsOfMarksAndShiftsDoNotNest) {
     std::string marks;
     for (int i = 0; i < 200000; ++i) marks += "\xc2\x19";
     feed(marks);
-    SUCCEED();
+    // The last mark is still waiting for its shifted base; a plain letter
+    // ends the chain and the parser writes on as before.
+    EXPECT_GE(cursorRow(), 0);
+    EXPECT_LT(cursorRow(), page().rows);
+    feed("\x0c" "AB");
+    EXPECT_EQ(text(0, 0, 3), "AB ");
+    EXPECT_EQ(cursorColumn(), 2);
+    EXPECT_EQ(state().singleShift, 0);
 }
 
 TEST_F(C0Test, CursorOnOff) {

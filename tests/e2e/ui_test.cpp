@@ -3,10 +3,10 @@
 // only the screen left of it is compared.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <string>
 
-#include "platform/png_image.h"
+#include "golden_image.h"
 #include "program_run.h"
 
 namespace zz {
@@ -14,43 +14,17 @@ namespace {
 
 using e2e::RunDirectory;
 using e2e::RunResult;
+using testing::readImage;
+using testing::TestImage;
 
 constexpr int kComparedWidth = 512;  // left of the panel on VGA
 
-struct Image {
-    std::vector<uint32_t> rgb;
-    int width = 0, height = 0;
-};
-
-Image leftPart(const std::filesystem::path& file) {
-    Image full, part;
-    if (!readPngRgb(file.string(), full.rgb, full.width, full.height)) return part;
-    part.width = std::min(kComparedWidth, full.width);
-    part.height = full.height;
-    for (int y = 0; y < full.height; ++y)
-        for (int x = 0; x < part.width; ++x) part.rgb.push_back(full.rgb[static_cast<size_t>(y) * full.width + x]);
-    return part;
+TestImage leftPart(const std::filesystem::path& shot) {
+    return testing::leftPart(readImage(shot.string()), kComparedWidth);
 }
 
 void expectGolden(const std::filesystem::path& shot, const std::string& name) {
-    Image actual = leftPart(shot);
-    ASSERT_GT(actual.width, 0) << shot;
-    std::string golden = std::string(ZZ_TEST_DIR) + "/golden/" + name + ".png";
-    if (std::getenv("ZZ_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(writePngRgb(golden, actual.rgb, actual.width, actual.height));
-        return;
-    }
-    Image expected;
-    ASSERT_TRUE(readPngRgb(golden, expected.rgb, expected.width, expected.height)) << golden;
-    if (expected.rgb == actual.rgb && expected.width == actual.width) return;
-    std::filesystem::path out = std::filesystem::path(ZZ_BINARY_DIR) / "golden-out";
-    std::filesystem::create_directories(out);
-    writePngRgb((out / (name + ".actual.png")).string(), actual.rgb, actual.width, actual.height);
-    std::vector<uint32_t> diff(actual.rgb.size());
-    for (size_t i = 0; i < diff.size() && i < expected.rgb.size(); ++i)
-        diff[i] = actual.rgb[i] == expected.rgb[i] ? (actual.rgb[i] >> 2) & 0x3F3F3F : 0xFF00FF;
-    writePngRgb((out / (name + ".diff.png")).string(), diff, actual.width, actual.height);
-    ADD_FAILURE() << name << " differs from its reviewed image; see " << out;
+    testing::expectGolden(name, leftPart(shot));
 }
 
 TEST(Ui, MenusOpenByAltLetterAndByDraggingOverTheBar) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_image.h"
 #include "platform/png_image.h"
 
 namespace zz {
@@ -50,15 +51,8 @@ TEST(BatchRender, ManyFilesGoIntoADirectoryAsTheReviewedImages) {
     std::ostringstream out, err;
     EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
     EXPECT_EQ(err.str(), "");
-    for (const char* name : {"colours", "accents", "drcs", "format20"}) {
-        std::vector<uint32_t> actual, golden;
-        int aw = 0, ah = 0, gw = 0, gh = 0;
-        ASSERT_TRUE(readPngRgb((dir / (std::string(name) + ".png")).string(), actual, aw, ah)) << name;
-        ASSERT_TRUE(readPngRgb(std::string(ZZ_TEST_DIR) + "/golden/" + name + "_vga.png", golden, gw, gh));
-        EXPECT_EQ(aw, gw);
-        EXPECT_EQ(ah, gh);
-        EXPECT_TRUE(actual == golden) << name;
-    }
+    for (const char* name : {"colours", "accents", "drcs", "format20"})
+        testing::expectGolden(std::string(name) + "_vga", testing::readImage((dir / (std::string(name) + ".png")).string()));
 }
 
 TEST(BatchRender, OneFileWithTextBesideIt) {

@@ -2,18 +2,13 @@
 // with reviewed images. ZZ_UPDATE_GOLDEN=1 rewrites the images instead.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "platform/png_image.h"
+#include "golden_image.h"
 #include "screen_fixture.h"
 
 namespace zz::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct GoldenCase {
     const char* name;
@@ -58,40 +53,7 @@ TEST_P(Golden, MatchesReviewedImage) {
     screen.show(data);
     screen.run(c.ticks);
 
-    const PixelRect r = screen.windowRect();
-    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
-    std::vector<uint32_t> actual(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            actual[static_cast<size_t>(y) * w + x] = screen.fb.slotColour(screen.fb.pixel(r.x1 + x, r.y1 + y));
-
-    const std::string golden = std::string(ZZ_TEST_DIR) + "/golden/" + c.name + ".png";
-    const char* update = std::getenv("ZZ_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(writePngRegion(golden, screen.fb, r));
-        GTEST_SKIP() << "rewrote " << golden;
-    }
-
-    std::vector<uint32_t> expected;
-    int ew = 0, eh = 0;
-    ASSERT_TRUE(readPngRgb(golden, expected, ew, eh)) << "missing " << golden << " (ZZ_UPDATE_GOLDEN=1 writes it)";
-    int differing = 0;
-    std::vector<uint32_t> diff(actual.size());
-    const bool sameSize = ew == w && eh == h;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        const bool same = sameSize && expected[i] == actual[i];
-        differing += !same;
-        // Differences in red on a dimmed copy of the actual image.
-        diff[i] = same ? ((actual[i] >> 2) & 0x3F3F3F) : 0xFF0000;
-    }
-    if (differing) {
-        const fs::path out = fs::path(ZZ_BINARY_DIR) / "golden-out";
-        fs::create_directories(out);
-        writePngRegion((out / (std::string(c.name) + ".png")).string(), screen.fb, r);
-        writePngRgb((out / (std::string(c.name) + "-diff.png")).string(), diff, w, h);
-    }
-    EXPECT_TRUE(sameSize) << "golden is " << ew << "x" << eh << ", actual " << w << "x" << h;
-    EXPECT_EQ(differing, 0) << c.name << ": actual and diff images in " << ZZ_BINARY_DIR << "/golden-out/";
+    expectGolden(c.name, imageOf(screen.fb, screen.windowRect()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Golden, ::testing::ValuesIn(kCases),

@@ -12,21 +12,6 @@
 namespace zz::testing {
 namespace {
 
-constexpr int US = 0x1F, ESC = 0x1B, CSI = 0x9B;
-
-std::vector<uint8_t> apa(int row, int column) { return bytes({US, 0x40 + row, 0x40 + column}); }
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<uint8_t> snapshot(const Framebuffer& fb) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < fb.height(); ++y) out.insert(out.end(), fb.row(y), fb.row(y) + fb.width());
-    return out;
-}
-
 // First pixel (x, y) where two snapshots differ, as text for the failure message.
 std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -35,13 +20,6 @@ std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uin
                    ": " + std::to_string(a[i]) + " instead of " + std::to_string(b[i]);
     }
     return "sizes differ";
-}
-
-int count(const Framebuffer& fb, int x, int y, int w, int h, uint8_t value) {
-    int n = 0;
-    for (int yy = y; yy < y + h; ++yy)
-        for (int xx = x; xx < x + w; ++xx) n += fb.pixel(xx, yy) == value;
-    return n;
 }
 
 // Rows 3..7 of the scrolling area carry text; row 5 alone is red.

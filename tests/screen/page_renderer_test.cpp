@@ -8,29 +8,6 @@
 namespace zz::testing {
 namespace {
 
-constexpr int US = 0x1F, ESC = 0x1B, CSI = 0x9B;
-
-std::vector<uint8_t> apa(int row, int column) { return bytes({US, 0x40 + row, 0x40 + column}); }
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Pixels of `value` inside a rectangle.
-int count(const Framebuffer& fb, int x, int y, int w, int h, uint8_t value) {
-    int n = 0;
-    for (int yy = y; yy < y + h; ++yy)
-        for (int xx = x; xx < x + w; ++xx) n += fb.pixel(xx, yy) == value;
-    return n;
-}
-
-std::vector<uint8_t> snapshot(const Framebuffer& fb) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < fb.height(); ++y) out.insert(out.end(), fb.row(y), fb.row(y) + fb.width());
-    return out;
-}
-
 class RendererTest : public ::testing::Test {
 protected:
     TestScreen s{VideoAdapter::EGA};
@@ -286,7 +263,16 @@ TEST(RendererScroll, RowCopiesMoveWholePixelRows) {
 TEST(RendererRobustness, ArbitraryBytesStayInsideTheScreen) {
     std::mt19937 rng(1234);
     for (VideoAdapter a : {VideoAdapter::EGA, VideoAdapter::VGA, VideoAdapter::Hercules}) {
+        SCOPED_TRACE(static_cast<int>(a));
         TestScreen s(a);
+        // A pattern around the page window that no page may touch.
+        const PixelRect w = s.windowRect();
+        const auto outside = [&](int x, int y) { return x < w.x1 || x > w.x2 || y < w.y1 || y > w.y2; };
+        for (int y = 0; y < s.fb.height(); ++y)
+            for (int x = 0; x < s.fb.width(); ++x)
+                if (outside(x, y)) s.fb.setPixel(x, y, static_cast<uint8_t>((x + y) % 3 + 1));
+        const auto around = snapshot(s.fb);
+        s.fb.takeDirty();
         for (int round = 0; round < 60; ++round) {
             std::vector<uint8_t> data(1500);
             for (auto& b : data) b = static_cast<uint8_t>(rng());
@@ -299,7 +285,23 @@ TEST(RendererRobustness, ArbitraryBytesStayInsideTheScreen) {
             s.renderer.cursorStep();
             s.renderer.settings().attributes = round % 3 != 0;
             s.renderer.redrawPage();
+            const PixelRect d = s.fb.takeDirty();
+            // What the presenter is told to upload lies inside the page window.
+            if (!d.empty()) {
+                EXPECT_GE(d.x1, w.x1) << "round " << round;
+                EXPECT_GE(d.y1, w.y1) << "round " << round;
+                EXPECT_LE(d.x2, w.x2) << "round " << round;
+                EXPECT_LE(d.y2, w.y2) << "round " << round;
+            }
         }
+        const auto after = snapshot(s.fb);
+        int changed = 0;
+        for (int y = 0; y < s.fb.height(); ++y)
+            for (int x = 0; x < s.fb.width(); ++x) {
+                const size_t i = static_cast<size_t>(y) * s.fb.width() + x;
+                changed += outside(x, y) && after[i] != around[i];
+            }
+        EXPECT_EQ(changed, 0) << "pixels changed outside the page window";
     }
 }
 

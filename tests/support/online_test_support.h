@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the connection and driver tests: an input that moves the
-// manual clock on every wait, recording sinks, a scripted driver.
+// Shared pieces of the connection and driver tests: the scripted host on a
+// manual clock, recording sinks, a scripted driver.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,43 +20,12 @@
 #include "common/message_sink.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
+#include "recording_messages.h"
+#include "scripted_host.h"
 
 namespace zz::test {
 
-// Each wait looks at the descriptors for up to `realPollMs` of real time and
-// then moves the manual clock on by `ticksPerWait`. Keys queued for a given
-// wait number arrive then.
-class ClockedInput : public HostInput {
-public:
-    explicit ClockedInput(ManualTickClock& clock) : clock_(clock) {}
-    void pump() override {}
-    void waitEvents(int, const std::vector<int>& fds) override {
-        ++waits;
-        if (realPollMs > 0 && !fds.empty()) pollDescriptors(realPollMs, fds);
-        clock_.advance(ticksPerWait);
-        while (!scheduled_.empty() && scheduled_.front().first <= waits) {
-            pushKey(scheduled_.front().second);
-            scheduled_.pop_front();
-        }
-    }
-    void keyAtWait(long wait, uint16_t key) { scheduled_.emplace_back(wait, key); }
-
-    long waits = 0;
-    int realPollMs = 0;
-    uint64_t ticksPerWait = 1;
-
-private:
-    ManualTickClock& clock_;
-    std::deque<std::pair<long, uint16_t>> scheduled_;
-};
-
-struct RecordingMessages : MessageSink {
-    int showMessage(int kind, uint16_t number) override {
-        shown.emplace_back(kind, number);
-        return AnswerOk;
-    }
-    std::vector<std::pair<int, uint16_t>> shown;
-};
+using testing::RecordingMessages;
 
 struct RecordingStatus : StatusFieldSink {
     bool statusFieldsShown() const override { return shown; }
@@ -141,7 +110,7 @@ public:
 // Everything a connection needs, with a driver bound in the slots.
 struct ConnectionRig {
     explicit ConnectionRig(std::unique_ptr<AccessDriver> bound = std::make_unique<ScriptedDriver>())
-        : input(clock), connection(settings, slots, decoder, clock, input, ticks, messages) {
+        : input(&clock), connection(settings, slots, decoder, clock, input, ticks, messages) {
         driver = dynamic_cast<ScriptedDriver*>(bound.get());
         slots.bind(std::move(bound), "TEST");
         connection.setStatusSink(&status);
@@ -167,7 +136,7 @@ struct ConnectionRig {
     DriverSlots slots;
     Decoder decoder;
     ManualTickClock clock;
-    ClockedInput input;
+    testing::ScriptedHost input;  // each wait one tick
     TickCounters ticks;
     RecordingMessages messages;
     RecordingStatus status;

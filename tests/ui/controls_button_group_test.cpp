@@ -13,7 +13,7 @@ namespace zz {
 namespace {
 
 using testing::DialogHarness;
-using testing::DialogHost;
+using testing::ScriptedHost;
 
 struct ButtonDialog {
     ButtonDialog() {

@@ -12,7 +12,7 @@ namespace zz {
 namespace {
 
 using testing::DialogHarness;
-using testing::DialogHost;
+using testing::ScriptedHost;
 
 struct ChoiceDialog {
     explicit ChoiceDialog(bool notifying = false) {
@@ -52,7 +52,7 @@ TEST(CheckBox, KeysAndPointer) {
     struct Case {
         const char* what;
         int16_t start;
-        std::function<void(DialogHost&, const DialogDef&)> script;
+        std::function<void(ScriptedHost&, const DialogDef&)> script;
         int16_t expected;
     };
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST(RadioGroup, KeysAndPointer) {
     struct Case {
         const char* what;
         std::function<void(ChoiceDialog&)> setup;
-        std::function<void(DialogHost&, const DialogDef&)> script;
+        std::function<void(ScriptedHost&, const DialogDef&)> script;
         int16_t expected;
     };
     const auto none = [](ChoiceDialog&) {};

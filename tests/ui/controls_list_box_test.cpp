@@ -11,7 +11,7 @@ namespace zz {
 namespace {
 
 using testing::DialogHarness;
-using testing::DialogHost;
+using testing::ScriptedHost;
 
 std::vector<std::string> numbered(int n) {
     std::vector<std::string> v;
@@ -136,7 +136,7 @@ TEST(ListBox, PointerTable) {
     struct Case {
         const char* what;
         int count;
-        std::function<void(DialogHost&, const ListDialog&)> script;
+        std::function<void(ScriptedHost&, const ListDialog&)> script;
         int end, current, first;
     };
     const Case cases[] = {

@@ -61,7 +61,7 @@ int runOnce(DialogEngine& engine, DialogDef& def) {
 TEST(DialogEngine, KeysAndPointerEndTheDialogWithTheRightCode) {
     struct Case {
         const char* what;
-        std::function<void(testing::DialogHost&, const DialogDef&)> script;
+        std::function<void(testing::ScriptedHost&, const DialogDef&)> script;
         int expected;
     };
     const Case cases[] = {
@@ -347,8 +347,22 @@ TEST(DialogEngine, EngineGoneWithDialogsStillOpen) {
     list.rows = 3;
     list.width = 5;
     d.refs[1] = controlRef(list);
+    const auto before = h.pixels();
     ASSERT_TRUE(engine->openDialog(d.def));
+    const int depth = h.windows.depth();
+    const auto withDialog = h.pixels();
     engine.reset();  // the controls go before the engine's registries
+    // The dialog's window stays as it was, and closing it gives the screen back.
+    EXPECT_EQ(h.windows.depth(), depth);
+    EXPECT_EQ(h.pixels(), withDialog);
+    EXPECT_TRUE(h.windows.popWindow());
+    EXPECT_EQ(h.windows.depth(), 0);
+    EXPECT_EQ(h.pixels(), before);
+    // The services the engine used still serve another one.
+    SampleDialog next;
+    ASSERT_TRUE(h.engine.openDialog(next.def));
+    h.engine.closeDialog(next.def);
+    EXPECT_EQ(h.pixels(), before);
 }
 
 TEST(DialogEngine, StatusWindowCentresAndRestores) {

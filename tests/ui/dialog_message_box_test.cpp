@@ -57,7 +57,7 @@ TEST(MessageBox, AnswersByKindAndInput) {
     struct Case {
         const char* what;
         int kind;
-        std::function<void(testing::DialogHost&)> script;
+        std::function<void(testing::ScriptedHost&)> script;
         int expected;
     };
     const Case cases[] = {

@@ -80,7 +80,7 @@ TEST(WaitForInput, BlocksOnTheHostBetweenPassesAndRunsTheIdleStep) {
     h.input.setDescriptorHook([] { return std::vector<int>{7}; });
     h.host.then([] {});
     h.host.then([] {});
-    h.host.thenKey(554);
+    h.host.key(554);
     EXPECT_EQ(h.input.waitForInput(EventKey | EventLeftPressed), EventKey);
     EXPECT_EQ(h.host.waits, 3);
     EXPECT_EQ(idles, 4);

@@ -29,8 +29,8 @@ TEST(MenuBarEvents, KeysAnswerTheCommandsTheOwnerGaveThem) {
     UiHarness h;
     const KeyCommand keys[] = {{KeyF1, Command{7}}, {KeyF5, Command{8}}};
     h.menus.setCommandKeys(keys, Command{9});
-    h.host.thenKeys({KeyF5, 'q', KeyF6});
-    h.host.thenPointer(MouseMiddlePressed, UiHarness::cellX(40), UiHarness::cellY(20));
+    h.host.keys({KeyF5, 'q', KeyF6});
+    h.host.pointerAt(MouseMiddlePressed, UiHarness::cellX(40), UiHarness::cellY(20));
     EXPECT_EQ(h.menus.nextMenuEvent(), MenuEvent{Command{8}});
     EXPECT_EQ(h.menus.nextMenuEvent(), MenuEvent{MenuKeyEvent{'q'}});
     EXPECT_EQ(h.menus.nextMenuEvent(), MenuEvent{MenuKeyEvent{KeyF6}});
@@ -46,9 +46,9 @@ TEST(MenuBarEvents, TheTablesEntriesGiveTheirCommands) {
     // its first by hotkey letter.
     const uint16_t alt = h.menus.menu(0).altCode;
     ASSERT_NE(alt, 0);
-    h.host.thenKeys({alt, KeyDown, KeyEnter});
+    h.host.keys({alt, KeyDown, KeyEnter});
     EXPECT_EQ(h.menus.nextMenuEvent(), MenuEvent{Command{2}});
-    h.host.thenKeys({alt, h.menus.menu(0).hotkeys[1]});
+    h.host.keys({alt, h.menus.menu(0).hotkeys[1]});
     EXPECT_EQ(h.menus.nextMenuEvent(), MenuEvent{Command{1}});
     EXPECT_EQ(h.windows.depth(), 0);
 }
