@@ -7,7 +7,7 @@
 #include <new>
 
 #include "demo/demo_driver.h"
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/png_image.h"
 #include "platform/sdl_host.h"
 #include "screen/batch_render.h"
@@ -272,7 +272,7 @@ void Program::configure() {
         settings_.DRIVER = "NET.DRV";
         settings_.DECODERNO = 40;
         settings_.INDEX = 4;
-        settings_.LANPATH = utf8ToDosLossy(*service).substr(0, 99);
+        settings_.LANPATH = utf8ToCp437Lossy(*service).substr(0, 99);
     }
 }
 
@@ -384,7 +384,7 @@ void Program::runMainLoop() {
     // A termination signal and the end of a script quit without the question.
     mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
     mainLoop_->setTerminalOutput([this](uint16_t message) {
-        std::printf("\n%s\n", dosToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
+        std::printf("\n%s\n", cp437ToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
         std::fflush(stdout);
     });
     mainLoop_->setCoveredQuery([this](PixelRect r) {
@@ -496,7 +496,7 @@ void Program::exitWithMessage(uint16_t number) {
         if (!messages_) messages_ = std::make_unique<MessageFile>(homeFile("ZOZIZOZU.STR"));
         messages_->lookupMessage(number, text, kFatalTextCapacity);
         messages_.reset();
-        std::printf("\n%s\n", dosToUtf8(text).c_str());
+        std::printf("\n%s\n", cp437ToUtf8(text).c_str());
         std::fflush(stdout);
         std::exit(1);
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/key_codes.h"
 
 namespace zz {
@@ -72,7 +72,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
             while (!typed.empty() && typed.back() == '\r') typed.pop_back();
             if (typed.empty()) return fail("text needs a string");
             c.kind = ScriptCommand::Text;
-            c.text = utf8ToDosLossy(typed);
+            c.text = utf8ToCp437Lossy(typed);
         } else if (word == "move" || word == "click") {
             c.kind = word == "move" ? ScriptCommand::Move : ScriptCommand::Click;
             size_t want = c.kind == ScriptCommand::Move ? 2 : 3;
@@ -102,7 +102,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
                 text = trim(rest.substr(0, last));
             }
             if (text.empty()) return fail("waitfor needs a text");
-            c.text = utf8ToDosLossy(text);
+            c.text = utf8ToCp437Lossy(text);
         } else {
             return fail("unknown command '" + word + "'");
         }
