@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -299,8 +301,7 @@ void DemoService::pageByte(uint8_t b) {
 }
 
 void DemoService::request(std::string id) {
-    for (char& c : id)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    id = asciiLower(id);
     if (id.empty()) {
         back();
         return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ascii_case.h"
 #include "ui/input_wait.h"
 #include "ui/text_cursor.h"
 
@@ -91,8 +92,8 @@ void EditField::moveLeft() {
 
 void EditField::type(uint8_t c) {
     if (c < 0x80) {
-        if (hasOption('G') && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
-        if (hasOption('K') && c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+        if (hasOption('G')) c = static_cast<uint8_t>(asciiUpper(static_cast<char>(c)));
+        if (hasOption('K')) c = static_cast<uint8_t>(asciiLower(static_cast<char>(c)));
     }
     const size_t p = static_cast<size_t>(scroll_ + cursor_);
     if (p >= static_cast<size_t>(maxLength())) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/ascii_case.h"
 #include "ui/input_wait.h"
 
 namespace zz {
@@ -28,8 +29,6 @@ std::unique_ptr<ControlInstance> createList(DialogEngine& engine, void* data, in
 std::unique_ptr<ControlInstance> createNotifyingList(DialogEngine& engine, void* data, int level) {
     return makeList(engine, data, level, true);
 }
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isAsciiLetterOrDigit(uint16_t k) {
     return (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9');
@@ -238,11 +237,11 @@ int ListBox::key(uint16_t key) {
         break;
     default:
         if (isAsciiLetterOrDigit(key)) {
-            const char wanted = upperAscii(static_cast<char>(key));
+            const char wanted = asciiUpper(static_cast<char>(key));
             for (int k = 1; k <= n; ++k) {
                 const int i = (data_.current + k) % n;
                 const std::string& t = data_.items[static_cast<size_t>(i)];
-                if (!t.empty() && upperAscii(t[0]) == wanted) {
+                if (!t.empty() && asciiUpper(t[0]) == wanted) {
                     moveTo(i);
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "ui/dialog_paint.h"
 
 #include "config/config.h"
+#include "platform/ascii_case.h"
 #include "platform/key_codes.h"
 #include "screen/primitives.h"
 #include "ui/pointer.h"
@@ -33,8 +34,7 @@ int hotkeyIndex(std::string_view label) {
 uint16_t hotkeyCode(std::string_view label) {
     const int i = hotkeyIndex(label);
     if (i < 0) return 0;
-    char c = label[static_cast<size_t>(i) + 1];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = asciiUpper(label[static_cast<size_t>(i) + 1]);
     if (c < 'A' || c > 'Z') return 0;
     return altLetterCode(c);
 }
