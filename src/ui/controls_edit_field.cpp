@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/text_helpers.h"
 #include "platform/ascii_case.h"
 #include "ui/input_wait.h"
 #include "ui/text_cursor.h"
@@ -290,7 +291,7 @@ void EditField::drawText() {
     const std::string& t = *text_;
     if (static_cast<size_t>(scroll_) < t.size()) shown = t.substr(static_cast<size_t>(scroll_), static_cast<size_t>(width()));
     if (hasOption('V')) std::fill(shown.begin(), shown.end(), '*');
-    shown.resize(static_cast<size_t>(width()), ' ');
+    padRight(shown, width());
     painter().text(first, row, shown, s.DLGEDITV, s.DLGEDITH);
 }
 

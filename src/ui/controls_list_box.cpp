@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/text_helpers.h"
 #include "platform/ascii_case.h"
 #include "ui/input_wait.h"
 
@@ -110,7 +111,7 @@ void ListBox::drawRow(int viewRow) {
     const int y = firstItemRow() + viewRow;
     std::string line(" ");
     if (item < count()) line += data_.items[static_cast<size_t>(item)].substr(0, static_cast<size_t>(data_.width) + 1);
-    line.resize(static_cast<size_t>(data_.width) + 2, ' ');
+    padRight(line, data_.width + 2);
     const bool isCurrent = item == data_.current && item < count();
     uint8_t fg = s.DLGLISTV, bg = s.DLGLISTH;
     if (isCurrent && focus_) {
