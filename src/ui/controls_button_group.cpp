@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ui/input_wait.h"
+#include "ui/pointer.h"
 
 namespace zz {
 

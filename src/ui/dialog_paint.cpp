@@ -39,17 +39,6 @@ uint16_t hotkeyCode(std::string_view label) {
     return altLetterCode(c);
 }
 
-PointerGuard::PointerGuard(Mouse* mouse) : mouse_(mouse) {
-    if (mouse_ && mouse_->pointerVisible()) {
-        wasVisible_ = true;
-        mouse_->hidePointer();
-    }
-}
-
-PointerGuard::~PointerGuard() {
-    if (wasVisible_) mouse_->showPointer();
-}
-
 DialogPainter::DialogPainter(PrimitiveTable& primitives, const Settings& settings, Mouse* mouse)
     : primitives_(primitives), settings_(settings), mouse_(mouse) {}
 

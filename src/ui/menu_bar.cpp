@@ -436,8 +436,7 @@ void MenuBar::drawText(int column, int row, const MenuText& t, uint8_t fg, uint8
 }
 
 void MenuBar::drawMenuBar() {
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const int width = primitives_.framebuffer().width();
     primitives_.fillRectWith(0, 0, width - 1, kCellHeight - 1, low(settings_.MENUBOXH));
     primitives_.setPointColour(low(settings_.MENUBOXV));
@@ -450,8 +449,7 @@ void MenuBar::drawTitle(int menu, bool highlighted) {
     if (menu < 0 || menu >= menuCount()) return;
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (!d.texts[0].present) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     uint8_t fg = settings_.MENUNORMV, bg = settings_.MENUNORMH;
     if (!menuEnabled(menu)) fg = settings_.MENUDISV, bg = settings_.MENUDISH;
     if (highlighted) fg = settings_.MENUAKTV, bg = settings_.MENUAKTH;
@@ -463,8 +461,7 @@ void MenuBar::drawTitle(int menu, bool highlighted) {
 
 void MenuBar::drawBox(int menu) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const PixelRect p = pixelsOf({d.boxLeft, d.boxTop, d.boxRight, d.boxBottom});
     primitives_.fillRectWith(p.x1, p.y1, p.x2, p.y2, low(settings_.MENUBOXH));
     const uint8_t point = primitives_.pointColour(), fill = primitives_.fillColour();
@@ -479,8 +476,7 @@ void MenuBar::drawBox(int menu) {
 void MenuBar::drawEntry(int menu, int entry, bool highlighted) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (entry < 1 || entry > d.entryCount || entry + 1 > d.boxBottom - 1) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const int row = entry + 1;
     const int y = row * kCellHeight;
     const int left = d.boxLeft, right = d.boxRight;
@@ -521,8 +517,7 @@ void MenuBar::highlightEntry(int menu, int& current, int entry) {
 void MenuBar::openBox(int menu) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (d.entryCount == 0 || boxOpen_ == menu) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     // Without room on the window stack the box is drawn anyway; closing it
     // then redraws the screen.
     boxPushed_ = windows_.pushWindow(d.boxLeft, d.boxTop, d.boxRight, d.boxBottom);
@@ -533,8 +528,7 @@ void MenuBar::openBox(int menu) {
 
 void MenuBar::closeBox(int menu) {
     if (boxOpen_ != menu || menu < 0) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const bool restored = boxPushed_ && windows_.popWindow(true);
     boxOpen_ = -1;
     boxPushed_ = false;

@@ -16,17 +16,12 @@ void TextCursor::draw(bool on) {
     const int x = column_ * kCellWidth, y = row_ * kCellHeight;
     const uint8_t saved = primitives_.pointColour();
     primitives_.setPointColour(colour);
-    auto drawIt = [&] {
+    {
+        PointerGuard guard(mouse_);
         if (insert_)
             drawFrame(primitives_, x, y, x + kCellWidth - 1, y + kCellHeight - 1);
         else
             primitives_.drawLine(x, y, x, y + kCellHeight - 1);
-    };
-    if (mouse_) {
-        PointerHider hider(*mouse_);
-        drawIt();
-    } else {
-        drawIt();
     }
     primitives_.setPointColour(saved);
     drawnOn_ = on;
