@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "common/text_helpers.h"
 #include "platform/ascii_case.h"
@@ -34,15 +33,6 @@ CharSets buildCharSets() {
     return s;
 }
 
-std::unique_ptr<ControlInstance> createEditField(DialogEngine& engine, void* data, int level) {
-    if (!data) return nullptr;
-    try {
-        return std::make_unique<EditField>(engine, level, *static_cast<EditFieldData*>(data));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 const CharSets& standardCharSets() {
@@ -50,7 +40,7 @@ const CharSets& standardCharSets() {
     return sets;
 }
 
-const ControlOps EditFieldOps{"edit field", createEditField};
+const ControlOps EditFieldOps{"edit field", createControl<EditField, EditFieldData>};
 
 EditField::EditField(DialogEngine& engine, int level, EditFieldData& data)
     : DialogControl(engine, level), data_(data) {

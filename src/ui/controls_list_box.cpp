@@ -1,7 +1,6 @@
 #include "ui/controls_list_box.h"
 
 #include <algorithm>
-#include <new>
 
 #include "common/text_helpers.h"
 #include "platform/ascii_case.h"
@@ -11,24 +10,12 @@ namespace zz {
 
 namespace {
 
-std::unique_ptr<ControlInstance> makeList(DialogEngine& engine, void* data, int level, bool notifying) {
-    if (!data) return nullptr;
-    try {
-        auto list = std::make_unique<ListBox>(engine, level, *static_cast<ListBoxData*>(data), notifying);
-        // A third list at once is refused like a create without memory.
-        if (!engine.claimListSlot(list.get())) return nullptr;
-        return list;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
+// A third list at once is refused like a create without memory.
+template <bool notifying>
 std::unique_ptr<ControlInstance> createList(DialogEngine& engine, void* data, int level) {
-    return makeList(engine, data, level, false);
-}
-
-std::unique_ptr<ControlInstance> createNotifyingList(DialogEngine& engine, void* data, int level) {
-    return makeList(engine, data, level, true);
+    auto list = createControl<ListBox, ListBoxData, notifying>(engine, data, level);
+    if (list && !engine.claimListSlot(static_cast<ListBox*>(list.get()))) return nullptr;
+    return list;
 }
 
 bool isAsciiLetterOrDigit(uint16_t k) {
@@ -37,8 +24,8 @@ bool isAsciiLetterOrDigit(uint16_t k) {
 
 }  // namespace
 
-const ControlOps ListBoxOps{"list box", createList};
-const ControlOps NotifyingListBoxOps{"notifying list box", createNotifyingList};
+const ControlOps ListBoxOps{"list box", createList<false>};
+const ControlOps NotifyingListBoxOps{"notifying list box", createList<true>};
 
 ListBox::ListBox(DialogEngine& engine, int level, ListBoxData& data, bool notifying)
     : DialogControl(engine, level), data_(data), notifying_(notifying) {
