@@ -6,6 +6,7 @@
 #include <fstream>
 #include <new>
 
+#include "config/colour_clamp.h"
 #include "demo/demo_driver.h"
 #include "platform/code_page.h"
 #include "platform/png_image.h"
@@ -163,8 +164,8 @@ void Program::applyDisplaySwitches() {
     r.colours = colourAdapter && settings_.liveColours;
     r.attributes = settings_.ATTRIBUT == 0;
     r.reveal = settings_.BTXSHOW != 0;
-    r.defaultForeground = static_cast<uint8_t>(std::clamp<int>(settings_.FOREGROUND, 0, 15));
-    r.defaultBackground = static_cast<uint8_t>(std::clamp<int>(settings_.BACKGROUND, 0, 15));
+    r.defaultForeground = clampColour(settings_.FOREGROUND);
+    r.defaultBackground = clampColour(settings_.BACKGROUND);
     DecoderSettings& d = decoder_->settings();
     d.coloursOff = !r.colours;
     d.defaultForeground = r.defaultForeground;

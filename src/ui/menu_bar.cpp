@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/colour_clamp.h"
 #include "config/config.h"
 #include "messages/message_file.h"
 #include "platform/key_codes.h"
@@ -75,7 +76,7 @@ constexpr KeyCommand kKeyCommands[] = {
     {368, 3804}, {315, 3900},
 };
 
-uint8_t low(uint8_t colour) { return colour & 0x0F; }
+uint8_t low(uint8_t colour) { return clampColour(colour); }
 
 }  // namespace
 
