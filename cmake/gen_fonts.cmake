@@ -1,6 +1,7 @@
 # The character fonts (letters 0, 1, A, U for the cells 12x10, 12x14, 12x12,
 # 12x17) and MENUFONT.FNT, built from the glyph tables in data/fonts.
-add_executable(mkfonts ${CMAKE_SOURCE_DIR}/tools/mkfonts.cpp)
+add_executable(mkfonts ${CMAKE_SOURCE_DIR}/tools/mkfonts.cpp ${CMAKE_SOURCE_DIR}/src/platform/code_page.cpp)
+target_include_directories(mkfonts PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 set(zz_font_inputs
   ${CMAKE_SOURCE_DIR}/data/fonts/fixed6x10.txt

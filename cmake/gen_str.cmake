@@ -1,5 +1,5 @@
 # ZOZIZOZU.STR, the message file, from its readable source data/messages.txt.
-add_executable(mkstr ${CMAKE_SOURCE_DIR}/tools/mkstr.cpp ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp)
+add_executable(mkstr ${CMAKE_SOURCE_DIR}/tools/mkstr.cpp ${CMAKE_SOURCE_DIR}/src/platform/code_page.cpp)
 target_include_directories(mkstr PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_custom_command(
   OUTPUT ${ZZ_RUN_DIR}/ZOZIZOZU.STR

@@ -12,6 +12,7 @@
 
 #include "scratch_file.h"
 #include "config/country_profile.h"
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ void checkSpan(const std::optional<PageSpan>& span) {
     require(span->row >= 0 && span->row < 24, "row on the page");
     require(span->column >= 0 && span->column < 40, "column on the page");
     require(span->length >= 1 && span->column + span->length <= 40, "span ends on its row");
-}
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingSink sink;
     const int loaded = state.loadCountryProfile(countryName, scratch.write(fileData, fileSize), sink, true);
     require(sink.shown.empty(), "an existing file shows no message");
-    require(countryName == upperCase(name), "name in capitals once the file is open");
+    require(countryName == zz::asciiUpper(name), "name in capitals once the file is open");
     require(loaded == (found ? 1 : 0) && state.countryProfileLoaded == loaded, "disk and memory agree");
     require(state.profile == (found ? *found : before), "profile taken when found, kept otherwise");
     return 0;

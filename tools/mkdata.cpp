@@ -15,9 +15,11 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access/driver_file.h"
+#include "platform/trim_chars.h"
 
 namespace fs = std::filesystem;
 
@@ -58,12 +60,7 @@ std::string toCp437(const std::string& utf8, const std::string& where) {
     return out;
 }
 
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+std::string trim(std::string_view s) { return std::string(zz::trimChars(s, " \t\r")); }
 
 struct SourceLine {
     std::string where;

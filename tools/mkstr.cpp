@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -26,11 +26,12 @@ struct Fail {
 };
 
 std::string toTarget(const std::string& utf8, long lineNo) {
-    std::string out;
-    if (!zz::utf8ToCp437Exact(utf8, out)) {
+    const auto converted = zz::utf8ToCp437(utf8);
+    if (!converted) {
         throw Fail{"line " + std::to_string(lineNo) +
-                   ": invalid UTF-8 or a character code page 437 lacks (shown as '?'): " + utf8};
+                   ": invalid UTF-8 or a character code page 437 lacks: " + utf8};
     }
+    const std::string& out = *converted;
     for (char c : out) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x20 || b == 0x7F)

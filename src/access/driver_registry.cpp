@@ -1,6 +1,7 @@
 #include "access/driver_registry.h"
 
 #include "access/null_driver.h"
+#include "platform/ascii_case.h"
 
 namespace zz {
 
@@ -10,8 +11,7 @@ DriverRegistry::DriverRegistry() {
 }
 
 void DriverRegistry::add(std::string name, DriverFactory factory) {
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    name = asciiUpper(name);
     for (auto& entry : entries_) {
         if (entry.first == name) {
             entry.second = std::move(factory);

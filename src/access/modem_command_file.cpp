@@ -1,7 +1,7 @@
 #include "access/modem_command_file.h"
 
 #include "common/file_helpers.h"
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/dos_files.h"
 
 namespace zz {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -37,9 +39,7 @@ void ModemDriver::noteResultCode(uint8_t b) {
         return;
     }
     if (lineLength_ < line_.size()) {
-        char c = static_cast<char>(b & 0x7F);
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        line_[lineLength_++] = c;
+        line_[lineLength_++] = asciiUpper(static_cast<char>(b & 0x7F));
     }
 }
 

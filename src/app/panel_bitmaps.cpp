@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "config/colour_clamp.h"
+
 namespace zz {
 
 namespace {
@@ -17,8 +19,6 @@ constexpr int kQuitField = 30;
 constexpr int kDeleteField = 36;
 
 int u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
-uint8_t clampColour(int c) { return static_cast<uint8_t>(std::clamp(c, 0, 15)); }
 
 // Hercules has one bit per pixel: any colour above 0 lights the pixel.
 uint8_t deviceColour(const Framebuffer& fb, uint8_t c) {

@@ -8,8 +8,9 @@
 
 #include "app/command_tables.h"
 #include "app/menu_table.h"
+#include "config/colour_clamp.h"
 #include "demo/demo_driver.h"
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/keys.h"
 #include "platform/png_image.h"
 #include "platform/sdl_host.h"
@@ -168,8 +169,8 @@ void Program::applyDisplaySwitches() {
     r.colours = colourAdapter && settings_.liveColours;
     r.attributes = settings_.ATTRIBUT == 0;
     r.reveal = settings_.BTXSHOW != 0;
-    r.defaultForeground = static_cast<uint8_t>(std::clamp<int>(settings_.FOREGROUND, 0, 15));
-    r.defaultBackground = static_cast<uint8_t>(std::clamp<int>(settings_.BACKGROUND, 0, 15));
+    r.defaultForeground = clampColour(settings_.FOREGROUND);
+    r.defaultBackground = clampColour(settings_.BACKGROUND);
     DecoderSettings& d = decoder_->settings();
     d.coloursOff = !r.colours;
     d.defaultForeground = r.defaultForeground;
@@ -277,7 +278,7 @@ void Program::configure() {
         settings_.DRIVER = "NET.DRV";
         settings_.DECODERNO = 40;
         settings_.INDEX = 4;
-        settings_.LANPATH = utf8ToDosLossy(*service).substr(0, 99);
+        settings_.LANPATH = utf8ToCp437Lossy(*service).substr(0, 99);
     }
 }
 
@@ -390,7 +391,7 @@ void Program::runMainLoop() {
     // A termination signal and the end of a script quit without the question.
     mainLoop_->setQuitWithoutQuestion([this] { return quitSignalled() || (script_ && script_->finished()); });
     mainLoop_->setTerminalOutput([this](uint16_t message) {
-        std::printf("\n%s\n", dosToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
+        std::printf("\n%s\n", cp437ToUtf8(messages_->text(message, kFatalTextCapacity)).c_str());
         std::fflush(stdout);
     });
     mainLoop_->setCoveredQuery([this](PixelRect r) {
@@ -500,7 +501,7 @@ void Program::exitWithMessage(uint16_t number) {
         if (!messages_) messages_ = std::make_unique<MessageFile>(homeFile("ZOZIZOZU.STR"));
         messages_->lookupMessage(number, text, kFatalTextCapacity);
         messages_.reset();
-        std::printf("\n%s\n", dosToUtf8(text).c_str());
+        std::printf("\n%s\n", cp437ToUtf8(text).c_str());
         std::fflush(stdout);
         std::exit(1);
     }

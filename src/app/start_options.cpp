@@ -1,18 +1,12 @@
 #include "app/start_options.h"
 
-#include <cctype>
+#include "platform/ascii_case.h"
 
 namespace zz {
 
 namespace {
 
 constexpr size_t kMaxMacroName = 99;
-
-std::string toUpper(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool contains(const std::string& text, const char* key) {
     std::string slash = std::string("/") + key, minus = std::string("-") + key;
@@ -41,7 +35,7 @@ std::string withMacroExtension(std::string name) {
 }  // namespace
 
 void applyStartSwitch(StartOptions& o, const std::string& argument, std::vector<std::string>& warnings) {
-    std::string a = toUpper(argument);
+    std::string a = asciiUpper(argument);
     // The macro switch takes the whole argument as its file name.
     if (a.rfind("/M:", 0) == 0 || a.rfind("-M:", 0) == 0) {
         std::string name = a.substr(3);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/message_sink.h"
+#include "platform/ascii_case.h"
 
 namespace zz {
 namespace {
@@ -20,12 +21,6 @@ std::string withSeparator(std::string_view directory) {
 
 bool namesDriveB(std::string_view path) {
     return path.size() >= 2 && (path[0] == 'B' || path[0] == 'b') && path[1] == ':';
-}
-
-std::string asciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
 }
 
 // Reads exactly `count` bytes; false on a short read or an error.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
 

@@ -1,5 +1,7 @@
 #include "config/config_table.h"
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -54,13 +56,8 @@ constexpr ConfigKey userMenu(const char* name, std::string (Settings::*row)[User
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -63,7 +65,7 @@ constexpr Tables buildTables() {
     for (int upper = 0; upper < 2; ++upper) {
         for (const LetterForms& f : kForms) {
             uint16_t set = upper ? (f.upper == 0xFFFF ? f.lower : f.upper) : f.lower;
-            char letter = upper ? static_cast<char>(f.letter - 'a' + 'A') : f.letter;
+            char letter = upper ? asciiUpper(f.letter) : f.letter;
             for (int mark = 0; mark < kDiacriticalMarks; ++mark) {
                 if (!(set & M(mark))) continue;
                 if (code == 0x83) ++code;  // the font has no glyph here

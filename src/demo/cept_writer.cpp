@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 
 namespace zz {
 

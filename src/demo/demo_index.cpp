@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/dos_codepage.h"
+#include "platform/ascii_case.h"
+#include "platform/code_page.h"
 
 namespace zz {
 
@@ -22,7 +23,7 @@ bool isDemoPageId(std::string_view id) {
     return true;
 }
 
-std::string demoPageFileName(std::string_view id) { return dosUpper(id) + ".CPT"; }
+std::string demoPageFileName(std::string_view id) { return asciiUpper(id) + ".CPT"; }
 
 std::string formatDemoIndexLine(const DemoPageInfo& info) {
     std::string s = info.id + '\t' + std::to_string(info.rows) + '\t' + (info.next.empty() ? "-" : info.next) + '\t';

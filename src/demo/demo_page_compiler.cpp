@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "demo/cept_writer.h"
-#include "platform/cp437.h"
-#include "platform/dos_codepage.h"
+#include "platform/ascii_case.h"
+#include "platform/code_page.h"
 
 namespace zz {
 
@@ -48,14 +48,14 @@ int labelByte(uint32_t cp) {
 
 // The next character of a source line; an invalid sequence gives U+FFFD.
 uint32_t nextCharacter(std::string_view s, size_t& i) {
-    const long cp = nextUtf8CodePoint(s, i);
+    const long cp = decodeUtf8(s, i);
     return cp < 0 ? 0xFFFD : static_cast<uint32_t>(cp);
 }
 
 int colourNumber(std::string_view name) {
     static const char* const english[] = {"BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "WHITE"};
     static const char* const german[] = {"SCHWARZ", "ROT", "GRUEN", "GELB", "BLAU", "MAGENTA", "CYAN", "WEISS"};
-    std::string n = dosUpper(name);
+    std::string n = asciiUpper(name);
     for (int i = 0; i < 8; ++i)
         if (n == english[i] || n == german[i]) return i;
     if (n.size() == 1 && n[0] >= '0' && n[0] <= '7') return n[0] - '0';
@@ -125,7 +125,7 @@ private:
 bool PageCompiler::header(const Line& line) {
     std::vector<std::string> t = tokens(std::string_view(line.text).substr(1));
     if (t.empty()) return fail(line.number, "empty directive");
-    std::string name = dosUpper(t[0]);
+    std::string name = asciiUpper(t[0]);
     if (name == "PAGE") {
         if (t.size() != 2 || !isDemoPageId(t[1])) return fail(line.number, "@page needs a page number such as 10a");
         info_.id = t[1];
@@ -209,7 +209,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
         }
         return true;
     }
-    std::string name = dosUpper(t[0]);
+    std::string name = asciiUpper(t[0]);
     size_t argc = t.size() - 1;
     auto number = [&](size_t k, int low, int high, int& v) {
         return k < t.size() && parseDemoNumber(t[k], v) && v >= low && v <= high;
@@ -245,7 +245,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
     }
     if (name == "FG" || name == "BG" || name == "MOSAIC" || name == "SCREENBG" || name == "ROWFG" || name == "ROWBG") {
         int c = argc == 1 ? colourNumber(t[1]) : -1;
-        bool transparent = argc == 1 && dosUpper(t[1]) == "TRANSPARENT";
+        bool transparent = argc == 1 && asciiUpper(t[1]) == "TRANSPARENT";
         if (transparent && name == "SCREENBG") {
             emit({ESC, 0x23, 0x20, 0x5E});
             return true;
@@ -265,7 +265,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
             {"FSH", 0x48}, {"STD", 0x49}, {"EBX", 0x4A}, {"SBX", 0x4B}, {"NSZ", 0x4C}, {"CDY", 0x58},
             {"STL", 0x59}, {"SPL", 0x5A}, {"NPO", 0x5C}, {"IPO", 0x5D}, {"TRANSPARENT", 0x5E}, {"STC", 0x5F},
         };
-        auto it = argc == 1 ? attrs.find(dosUpper(t[1])) : attrs.end();
+        auto it = argc == 1 ? attrs.find(asciiUpper(t[1])) : attrs.end();
         if (it == attrs.end()) return fail(line, "unknown row attribute");
         emit({ESC, 0x23, 0x21, it->second});
         return true;
@@ -303,7 +303,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
         return true;
     }
     if (name == "IMPLICIT") {
-        std::string v = argc == 1 ? dosUpper(t[1]) : "";
+        std::string v = argc == 1 ? asciiUpper(t[1]) : "";
         if (v != "ON" && v != "OFF") return fail(line, "<IMPLICIT on|off>");
         emit({CSI, static_cast<uint8_t>(v == "ON" ? 0x32 : 0x33), 0x60});
         return true;
@@ -318,7 +318,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
         static const std::map<std::string, uint8_t> sets = {
             {"PRIMARY", 0x40}, {"SUPPLEMENTARY", 0x62}, {"MOSAIC2", 0x63}, {"MOSAIC3", 0x64}, {"DRCS", 0x20},
         };
-        auto it = argc == 1 ? sets.find(dosUpper(t[1])) : sets.end();
+        auto it = argc == 1 ? sets.find(asciiUpper(t[1])) : sets.end();
         if (it == sets.end()) return fail(line, "<" + name + "> needs a character set");
         emit({ESC, static_cast<uint8_t>(0x28 + name[1] - '0'), it->second});
         if (it->second == 0x20) emit(0x40);
@@ -337,8 +337,8 @@ bool PageCompiler::tag(std::string_view body, int line) {
         return true;
     }
     if (name == "RESET") {
-        std::string mode = argc >= 1 ? dosUpper(t[1]) : "";
-        bool keep = argc == 2 && dosUpper(t[2]) == "KEEP";
+        std::string mode = argc >= 1 ? asciiUpper(t[1]) : "";
+        bool keep = argc == 2 && asciiUpper(t[2]) == "KEEP";
         if ((mode != "SERIAL" && mode != "PARALLEL") || (argc == 2 && !keep) || argc > 2)
             return fail(line, "<RESET serial|parallel [keep]>");
         parallel_ = mode == "PARALLEL";
@@ -396,7 +396,7 @@ bool PageCompiler::mosaic(const std::vector<std::string>& args, const std::vecto
     bool separated = false;
     int background = -1;
     for (size_t k = 2; k < args.size(); ++k) {
-        std::string a = dosUpper(args[k]);
+        std::string a = asciiUpper(args[k]);
         if (a == "SEPARATED") separated = true;
         else if (a.rfind("BG=", 0) == 0 && (background = colourNumber(a.substr(3))) >= 0) continue;
         else return fail(line, "unknown @mosaic option " + args[k]);
@@ -446,13 +446,13 @@ bool PageCompiler::mosaic(const std::vector<std::string>& args, const std::vecto
 
 bool PageCompiler::drcs(const std::vector<std::string>& args, const std::vector<Line>& block, int line) {
     if (args.size() < 2) return fail(line, "@drcs needs a resolution and bits per pixel");
-    std::string res = dosUpper(args[0]);
+    std::string res = asciiUpper(args[0]);
     int cls = res == "12X10" ? 0 : res == "6X10" ? 1 : res == "6X5" ? 2 : -1;
     int bits = 0;
     if (cls < 0 || !parseDemoNumber(args[1], bits) || (bits != 1 && bits != 2 && bits != 4))
         return fail(line, "@drcs 12x10|6x10|6x5 1|2|4");
     if ((cls == 0 && bits == 4) || (cls == 2 && bits == 1)) return fail(line, "this resolution cannot show that many bits");
-    bool clear = args.size() == 3 && dosUpper(args[2]) == "CLEAR";
+    bool clear = args.size() == 3 && asciiUpper(args[2]) == "CLEAR";
     if (args.size() > 3 || (args.size() == 3 && !clear)) return fail(line, "unknown @drcs option");
     int height = info_.rows == 20 ? 12 : 10;
     int rows = cls == 2 ? height / 2 : height;
@@ -470,7 +470,7 @@ bool PageCompiler::drcs(const std::vector<std::string>& args, const std::vector<
         const Line& head = block[k];
         currentLine_ = head.number;
         std::vector<std::string> t = tokens(head.text);
-        if (t.size() != 2 || dosUpper(t[0]) != "@CHAR" || !isHexByte(t[1])) return fail(head.number, "expected @char HEX");
+        if (t.size() != 2 || asciiUpper(t[0]) != "@CHAR" || !isHexByte(t[1])) return fail(head.number, "expected @char HEX");
         int code = hexValue(t[1][0]) * 16 + hexValue(t[1][1]);
         if (code < 0x21 || code > 0x7E || code + units - 1 > std::min(lastCode, 0x7F))
             return fail(head.number, "character code outside 21-7E or the pattern store");
@@ -533,7 +533,7 @@ DemoCompileResult PageCompiler::run(std::string_view source) {
     for (const Line& l : lines) {
         if (l.text.empty() || l.text[0] != '@') continue;
         std::vector<std::string> t = tokens(std::string_view(l.text).substr(1));
-        std::string name = t.empty() ? std::string() : dosUpper(t[0]);
+        std::string name = t.empty() ? std::string() : asciiUpper(t[0]);
         if (name == "MOSAIC" || name == "DRCS") {
             if (inBlock) fail(l.number, "blocks do not nest");
             inBlock = true;
@@ -563,12 +563,12 @@ DemoCompileResult PageCompiler::run(std::string_view source) {
                 continue;
             }
             std::vector<std::string> t = tokens(std::string_view(l.text).substr(1));
-            std::string name = t.empty() ? "" : dosUpper(t[0]);
+            std::string name = t.empty() ? "" : asciiUpper(t[0]);
             if (name != "MOSAIC" && name != "DRCS") continue;
             std::vector<Line> block;
             size_t j = i + 1;
             for (; j < lines.size(); ++j) {
-                if (dosUpper(lines[j].text).rfind("@END", 0) == 0) break;
+                if (asciiUpper(lines[j].text).rfind("@END", 0) == 0) break;
                 if (name == "MOSAIC" || !lines[j].text.empty()) block.push_back(lines[j]);
             }
             std::vector<std::string> args(t.begin() + 1, t.end());

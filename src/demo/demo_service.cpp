@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "demo/cept_writer.h"
+#include "platform/ascii_case.h"
 
 namespace zz {
 
@@ -301,8 +302,7 @@ void DemoService::pageByte(uint8_t b) {
 }
 
 void DemoService::request(std::string id) {
-    for (char& c : id)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    id = asciiLower(id);
     if (id.empty()) {
         back();
         return;

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 
 namespace zz {
 

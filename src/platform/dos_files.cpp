@@ -11,7 +11,7 @@
 #include <climits>
 #include <ctime>
 
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 
 namespace zz {
 namespace {
@@ -120,7 +120,7 @@ std::string hostChild(const std::string& dir, const std::string& name) {
 // The host name of an existing entry of `dir` that equals `dosName` without
 // regard to case; an exact match wins, else the smallest such name.
 std::optional<std::string> lookupName(const std::string& dir, std::string_view dosName) {
-    std::string exact = dosToUtf8(dosName);
+    std::string exact = cp437ToUtf8(dosName);
     struct stat st;
     if (::stat(hostChild(dir, exact).c_str(), &st) == 0) return exact;
     std::vector<std::string> names;
@@ -128,7 +128,7 @@ std::optional<std::string> lookupName(const std::string& dir, std::string_view d
     if (!listHostDirectory(dir, names, error)) return std::nullopt;
     std::optional<std::string> best;
     for (auto& n : names) {
-        auto dos = utf8ToDos(n);
+        auto dos = utf8ToCp437(n);
         if (!dos || !dosEqualNoCase(*dos, dosName)) continue;
         if (!best || n < *best) best = n;
     }
@@ -249,7 +249,7 @@ std::string DosFileSystem::currentDirectory(char letter) const {
     int l = upperLetter(letter);
     if (!l) return {};
     std::string out{static_cast<char>(l), ':', '\\'};
-    for (auto& c : drives_[l - 'A'].cwd) out += dosUpper(utf8ToDosLossy(c, '_')) + "\\";
+    for (auto& c : drives_[l - 'A'].cwd) out += dosUpper(utf8ToCp437Lossy(c, '_')) + "\\";
     return out;
 }
 
@@ -315,7 +315,7 @@ int DosFileSystem::resolveComponents(std::string_view dosPath, bool forCreate, c
                 if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
                 return DosFileNotFound;
             }
-            components.push_back(dosToUtf8(part));
+            components.push_back(cp437ToUtf8(part));
             lastMissing = true;
             return DosOk;
         }
@@ -402,7 +402,7 @@ std::string DosFileSystem::dosPathOf(const std::string& hostPath) const {
     if (d < 0) return {};
     std::string out{static_cast<char>('A' + d), ':', '\\'};
     for (size_t i = rootLength; i < parts.size(); ++i) {
-        auto dos = utf8ToDos(parts[i]);
+        auto dos = utf8ToCp437(parts[i]);
         if (!dos) return {};
         out += dosUpper(*dos);
         out += '\\';
@@ -588,7 +588,7 @@ int DosFind::first(const DosFileSystem& fs, std::string_view pattern, uint8_t at
             found_.push_back(entryOf("..", parent, attributesOf(parent, "..")));
     }
     for (auto& n : names) {
-        auto dos = utf8ToDos(n);
+        auto dos = utf8ToCp437(n);
         if (!dos || !validDosName(*dos)) continue;  // not reachable by a DOS path
         std::string name = dosUpper(*dos);
         if (!dosNameMatches(namePart, name)) continue;

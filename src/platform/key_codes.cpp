@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -16,12 +18,6 @@ constexpr std::array<uint8_t, 26> kGermanLetterScan = {
 };
 
 uint16_t ext(int scan) { return static_cast<uint16_t>(256 + scan); }
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 struct NamedKey {
     const char* name;
@@ -40,7 +36,7 @@ constexpr NamedKey kNamedKeys[] = {
 }  // namespace
 
 uint16_t altLetterCode(char letter) {
-    int i = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    int i = asciiUpper(letter) - 'A';
     if (i < 0 || i >= 26) return 0;
     return ext(kGermanLetterScan[i]);
 }
@@ -79,7 +75,7 @@ std::optional<uint16_t> keyCodeFor(uint8_t scan, char letter, KeyModifiers m) {
     case ScanDel: return ext(ScanDel);
     default: break;
     }
-    char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    char up = asciiUpper(letter);
     if (m.alt) {
         if (up >= 'A' && up <= 'Z') return altLetterCode(up);
         if (up >= '1' && up <= '9') return ext(0x78 + (up - '1'));
@@ -99,7 +95,7 @@ std::optional<uint16_t> parseKeyName(std::string_view name) {
         return std::nullopt;
     }
     KeyModifiers m;
-    std::string rest = upper(name);
+    std::string rest = asciiUpper(name);
     for (;;) {
         if (rest.rfind("SHIFT+", 0) == 0) { m.shift = true; rest.erase(0, 6); }
         else if (rest.rfind("CTRL+", 0) == 0) { m.ctrl = true; rest.erase(0, 5); }

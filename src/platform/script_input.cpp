@@ -4,19 +4,16 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/key_codes.h"
+#include "platform/trim_chars.h"
 
 namespace zz {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+// Blanks, tabs and the CR of a line written on DOS.
+constexpr std::string_view kBlanks = " \t\r";
 
 bool toInt(const std::string& s, long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -45,11 +42,12 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
     };
     while (std::getline(in, raw)) {
         ++lineNo;
-        std::string line = trim(raw);
+        std::string line(trimChars(raw, kBlanks));
         if (line.empty() || line[0] == '#') continue;
         size_t sp = line.find_first_of(" \t");
         std::string word = line.substr(0, sp);
-        std::string rest = sp == std::string::npos ? std::string() : trim(line.substr(sp));
+        std::string rest;
+        if (sp != std::string::npos) rest = trimChars(std::string_view(line).substr(sp), kBlanks);
         std::vector<std::string> args;
         {
             std::istringstream a(rest);
@@ -72,7 +70,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
             while (!typed.empty() && typed.back() == '\r') typed.pop_back();
             if (typed.empty()) return fail("text needs a string");
             c.kind = ScriptCommand::Text;
-            c.text = utf8ToDosLossy(typed);
+            c.text = utf8ToCp437Lossy(typed);
         } else if (word == "move" || word == "click") {
             c.kind = word == "move" ? ScriptCommand::Move : ScriptCommand::Click;
             size_t want = c.kind == ScriptCommand::Move ? 2 : 3;
@@ -99,10 +97,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
             size_t last = rest.find_last_of(" \t");
             if (last != std::string::npos && toInt(rest.substr(last + 1), n) && n >= 0) {
                 c.ticks = static_cast<long>(static_cast<double>(n) * kTicksPerSecond);
-                text = trim(rest.substr(0, last));
+                text = trimChars(std::string_view(rest).substr(0, last), kBlanks);
             }
             if (text.empty()) return fail("waitfor needs a text");
-            c.text = utf8ToDosLossy(text);
+            c.text = utf8ToCp437Lossy(text);
         } else {
             return fail("unknown command '" + word + "'");
         }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/key_codes.h"
 
 namespace zz {
@@ -186,7 +186,7 @@ void SdlHost::handleEvent(const void* raw) {
             im.suppressText = false;
             break;
         }
-        for (char c : utf8ToDosLossy(e.text.text)) pushKey(static_cast<unsigned char>(c));
+        for (char c : utf8ToCp437Lossy(e.text.text)) pushKey(static_cast<unsigned char>(c));
         break;
     }
     case SDL_MOUSEMOTION: {

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/fd_io.h"
+#include "platform/trim_chars.h"
 #include <cstring>
 
 namespace zz {
@@ -118,10 +119,8 @@ bool TcpSocket::waitReadable(int timeoutMs) const {
 }
 
 bool splitHostPort(const std::string& text, uint16_t defaultPort, std::string& host, uint16_t& port) {
-    std::size_t first = text.find_first_not_of(' ');
-    std::size_t last = text.find_last_not_of(' ');
-    if (first == std::string::npos) return false;
-    std::string t = text.substr(first, last - first + 1);
+    std::string t(trimChars(text, " "));
+    if (t.empty()) return false;
     std::string portText;
     if (t[0] == '[') {
         std::size_t close = t.find(']');

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "decoder/cept_decoder.h"
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 #include "platform/png_image.h"
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"

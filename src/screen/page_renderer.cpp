@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/colour_clamp.h"
+
 namespace zz {
 
 namespace {
@@ -51,7 +53,7 @@ void PageRenderer::applyLayout(const PageLayout& layout) {
 uint8_t PageRenderer::slotOf(int colourIndex) const { return decoder_.colours().displayColour(colourIndex) & 0x0F; }
 
 uint8_t PageRenderer::rowColourSlot(int row) const {
-    const uint8_t background = settings_.defaultBackground & 0x0F;
+    const uint8_t background = clampColour(settings_.defaultBackground);
     if (plain()) return background;
     const int c = page().rowAttribute(row).colour();
     return c == kTransparentColour ? background : slotOf(c);
@@ -243,15 +245,15 @@ void PageRenderer::drawCell(int index, bool withFlash, bool skipBlank) {
     // Colours as palette slots; a transparent background takes the row colour.
     bool transparentBackground = false;
     if (plain()) {
-        ink.foreground = settings_.defaultForeground & 0x0F;
-        ink.background = ink.lowerBackground = settings_.defaultBackground & 0x0F;
+        ink.foreground = clampColour(settings_.defaultForeground);
+        ink.background = ink.lowerBackground = clampColour(settings_.defaultBackground);
         transparentBackground = true;  // the same colour as the row band
     } else {
         int fg = c.foregroundColour();
         const int bg = c.backgroundColour();
         if (flashing && c.flashMode() == 0x20 && c.flashState() && fg != kTransparentColour) fg = otherBank(fg);
         if (bg == kTransparentColour && c.box()) {
-            ink.background = ink.lowerBackground = settings_.defaultBackground & 0x0F;
+            ink.background = ink.lowerBackground = clampColour(settings_.defaultBackground);
         } else if (bg == kTransparentColour) {
             transparentBackground = true;
             ink.background = rowColourSlot(row);
@@ -261,7 +263,7 @@ void PageRenderer::drawCell(int index, bool withFlash, bool skipBlank) {
         }
         if (fg == kTransparentColour) {
             const bool toBackground = c.box() || p.rowAttribute(row).colour() == kTransparentColour;
-            ink.foreground = toBackground ? (settings_.defaultBackground & 0x0F) : rowColourSlot(row);
+            ink.foreground = toBackground ? clampColour(settings_.defaultBackground) : rowColourSlot(row);
         } else {
             ink.foreground = slotOf(fg);
         }
@@ -382,7 +384,7 @@ void PageRenderer::drawDrcs(const CellInk& ink, int code) {
     }
 
     const bool mono = plain();
-    const uint8_t monoFg = settings_.defaultForeground & 0x0F, monoBg = settings_.defaultBackground & 0x0F;
+    const uint8_t monoFg = clampColour(settings_.defaultForeground), monoBg = clampColour(settings_.defaultBackground);
     auto shade = [&](uint8_t slot) -> uint8_t { return mono ? (slot != 0 ? monoFg : monoBg) : slot; };
 
     if (bits == 1) prim_.drawGlyph(fill);
@@ -434,7 +436,7 @@ void PageRenderer::copyRowsDown(int top, int bottom) {
 }
 
 void PageRenderer::clearPageWindow() {
-    const uint8_t colour = settings_.colours ? 0 : (settings_.defaultBackground & 0x0F);
+    const uint8_t colour = settings_.colours ? 0 : clampColour(settings_.defaultBackground);
     prim_.fillRectWith(window_.left, window_.top, window_.right, window_.bottom, colour);
 }
 

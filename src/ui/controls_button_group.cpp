@@ -1,26 +1,13 @@
 #include "ui/controls_button_group.h"
 
 #include <algorithm>
-#include <new>
 
 #include "ui/input_wait.h"
+#include "ui/pointer.h"
 
 namespace zz {
 
-namespace {
-
-std::unique_ptr<ControlInstance> createButtonGroup(DialogEngine& engine, void* data, int level) {
-    if (!data) return nullptr;
-    try {
-        return std::make_unique<ButtonGroup>(engine, level, *static_cast<ButtonGroupData*>(data));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
-const ControlOps ButtonGroupOps{"button group", createButtonGroup};
+const ControlOps ButtonGroupOps{"button group", createControl<ButtonGroup, ButtonGroupData>};
 
 ButtonGroup::ButtonGroup(DialogEngine& engine, int level, ButtonGroupData& data)
     : DialogControl(engine, level), data_(data) {

@@ -1,25 +1,10 @@
 #include "ui/controls_check_box.h"
 
-#include <new>
-
 #include "ui/input_wait.h"
 
 namespace zz {
 
-namespace {
-
-std::unique_ptr<ControlInstance> createCheckBox(DialogEngine& engine, void* data, int level) {
-    if (!data) return nullptr;
-    try {
-        return std::make_unique<CheckBox>(engine, level, *static_cast<CheckBoxData*>(data));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
-const ControlOps CheckBoxOps{"check box", createCheckBox};
+const ControlOps CheckBoxOps{"check box", createControl<CheckBox, CheckBoxData>};
 
 CheckBox::CheckBox(DialogEngine& engine, int level, CheckBoxData& data)
     : DialogControl(engine, level), data_(data), variable_(data.variable ? data.variable : &own_) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
+#include "common/text_helpers.h"
+#include "platform/ascii_case.h"
 #include "ui/input_wait.h"
 #include "ui/text_cursor.h"
 
@@ -32,15 +33,6 @@ CharSets buildCharSets() {
     return s;
 }
 
-std::unique_ptr<ControlInstance> createEditField(DialogEngine& engine, void* data, int level) {
-    if (!data) return nullptr;
-    try {
-        return std::make_unique<EditField>(engine, level, *static_cast<EditFieldData*>(data));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 const CharSets& standardCharSets() {
@@ -48,7 +40,7 @@ const CharSets& standardCharSets() {
     return sets;
 }
 
-const ControlOps EditFieldOps{"edit field", createEditField};
+const ControlOps EditFieldOps{"edit field", createControl<EditField, EditFieldData>};
 
 EditField::EditField(DialogEngine& engine, int level, EditFieldData& data)
     : DialogControl(engine, level), data_(data) {
@@ -91,8 +83,8 @@ void EditField::moveLeft() {
 
 void EditField::type(uint8_t c) {
     if (c < 0x80) {
-        if (hasOption('G') && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
-        if (hasOption('K') && c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+        if (hasOption('G')) c = static_cast<uint8_t>(asciiUpper(static_cast<char>(c)));
+        if (hasOption('K')) c = static_cast<uint8_t>(asciiLower(static_cast<char>(c)));
     }
     const size_t p = static_cast<size_t>(scroll_ + cursor_);
     if (p >= static_cast<size_t>(maxLength())) return;
@@ -289,7 +281,7 @@ void EditField::drawText() {
     const std::string& t = *text_;
     if (static_cast<size_t>(scroll_) < t.size()) shown = t.substr(static_cast<size_t>(scroll_), static_cast<size_t>(width()));
     if (hasOption('V')) std::fill(shown.begin(), shown.end(), '*');
-    shown.resize(static_cast<size_t>(width()), ' ');
+    padRight(shown, width());
     painter().text(first, row, shown, s.DLGEDITV, s.DLGEDITH);
 }
 

@@ -1,35 +1,22 @@
 #include "ui/controls_list_box.h"
 
 #include <algorithm>
-#include <new>
 
+#include "common/text_helpers.h"
+#include "platform/ascii_case.h"
 #include "ui/input_wait.h"
 
 namespace zz {
 
 namespace {
 
-std::unique_ptr<ControlInstance> makeList(DialogEngine& engine, void* data, int level, bool notifying) {
-    if (!data) return nullptr;
-    try {
-        auto list = std::make_unique<ListBox>(engine, level, *static_cast<ListBoxData*>(data), notifying);
-        // A third list at once is refused like a create without memory.
-        if (!engine.claimListSlot(list.get())) return nullptr;
-        return list;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
+// A third list at once is refused like a create without memory.
+template <bool notifying>
 std::unique_ptr<ControlInstance> createList(DialogEngine& engine, void* data, int level) {
-    return makeList(engine, data, level, false);
+    auto list = createControl<ListBox, ListBoxData, notifying>(engine, data, level);
+    if (list && !engine.claimListSlot(static_cast<ListBox*>(list.get()))) return nullptr;
+    return list;
 }
-
-std::unique_ptr<ControlInstance> createNotifyingList(DialogEngine& engine, void* data, int level) {
-    return makeList(engine, data, level, true);
-}
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isAsciiLetterOrDigit(uint16_t k) {
     return (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9');
@@ -37,8 +24,8 @@ bool isAsciiLetterOrDigit(uint16_t k) {
 
 }  // namespace
 
-const ControlOps ListBoxOps{"list box", createList};
-const ControlOps NotifyingListBoxOps{"notifying list box", createNotifyingList};
+const ControlOps ListBoxOps{"list box", createList<false>};
+const ControlOps NotifyingListBoxOps{"notifying list box", createList<true>};
 
 ListBox::ListBox(DialogEngine& engine, int level, ListBoxData& data, bool notifying)
     : DialogControl(engine, level), data_(data), notifying_(notifying) {
@@ -111,7 +98,7 @@ void ListBox::drawRow(int viewRow) {
     const int y = firstItemRow() + viewRow;
     std::string line(" ");
     if (item < count()) line += data_.items[static_cast<size_t>(item)].substr(0, static_cast<size_t>(data_.width) + 1);
-    line.resize(static_cast<size_t>(data_.width) + 2, ' ');
+    padRight(line, data_.width + 2);
     const bool isCurrent = item == data_.current && item < count();
     uint8_t fg = s.DLGLISTV, bg = s.DLGLISTH;
     if (isCurrent && focus_) {
@@ -238,11 +225,11 @@ int ListBox::key(uint16_t key) {
         break;
     default:
         if (isAsciiLetterOrDigit(key)) {
-            const char wanted = upperAscii(static_cast<char>(key));
+            const char wanted = asciiUpper(static_cast<char>(key));
             for (int k = 1; k <= n; ++k) {
                 const int i = (data_.current + k) % n;
                 const std::string& t = data_.items[static_cast<size_t>(i)];
-                if (!t.empty() && upperAscii(t[0]) == wanted) {
+                if (!t.empty() && asciiUpper(t[0]) == wanted) {
                     moveTo(i);
                     break;
                 }

@@ -1,34 +1,11 @@
 #include "ui/controls_radio_group.h"
 
-#include <new>
-
 #include "ui/input_wait.h"
 
 namespace zz {
 
-namespace {
-
-std::unique_ptr<ControlInstance> makeRadio(DialogEngine& engine, void* data, int level, bool notifying) {
-    if (!data) return nullptr;
-    try {
-        return std::make_unique<RadioGroup>(engine, level, *static_cast<RadioGroupData*>(data), notifying);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-std::unique_ptr<ControlInstance> createRadio(DialogEngine& engine, void* data, int level) {
-    return makeRadio(engine, data, level, false);
-}
-
-std::unique_ptr<ControlInstance> createNotifyingRadio(DialogEngine& engine, void* data, int level) {
-    return makeRadio(engine, data, level, true);
-}
-
-}  // namespace
-
-const ControlOps RadioGroupOps{"radio group", createRadio};
-const ControlOps NotifyingRadioGroupOps{"notifying radio group", createNotifyingRadio};
+const ControlOps RadioGroupOps{"radio group", createControl<RadioGroup, RadioGroupData, false>};
+const ControlOps NotifyingRadioGroupOps{"notifying radio group", createControl<RadioGroup, RadioGroupData, true>};
 
 RadioGroup::RadioGroup(DialogEngine& engine, int level, RadioGroupData& data, bool notifying)
     : DialogControl(engine, level), data_(data), notifying_(notifying),

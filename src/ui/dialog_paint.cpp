@@ -1,6 +1,8 @@
 #include "ui/dialog_paint.h"
 
+#include "config/colour_clamp.h"
 #include "config/config.h"
+#include "platform/ascii_case.h"
 #include "platform/key_codes.h"
 #include "screen/primitives.h"
 #include "ui/pointer.h"
@@ -33,21 +35,9 @@ int hotkeyIndex(std::string_view label) {
 uint16_t hotkeyCode(std::string_view label) {
     const int i = hotkeyIndex(label);
     if (i < 0) return 0;
-    char c = label[static_cast<size_t>(i) + 1];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = asciiUpper(label[static_cast<size_t>(i) + 1]);
     if (c < 'A' || c > 'Z') return 0;
     return altLetterCode(c);
-}
-
-PointerGuard::PointerGuard(Mouse* mouse) : mouse_(mouse) {
-    if (mouse_ && mouse_->pointerVisible()) {
-        wasVisible_ = true;
-        mouse_->hidePointer();
-    }
-}
-
-PointerGuard::~PointerGuard() {
-    if (wasVisible_) mouse_->showPointer();
 }
 
 DialogPainter::DialogPainter(PrimitiveTable& primitives, const Settings& settings, Mouse* mouse)
@@ -58,8 +48,8 @@ void DialogPainter::text(int column, int row, std::string_view text, uint8_t fg,
     PointerGuard guard(mouse_);
     const int x = column * kCellWidth, y = row * kCellHeight - raise;
     primitives_.fillRectWith(x, y, x + static_cast<int>(text.size()) * kCellWidth - 1, y + kCellHeight - 1,
-                             uiColour(bg));
-    primitives_.setPointColour(uiColour(fg));
+                             clampColour(bg));
+    primitives_.setPointColour(clampColour(fg));
     for (size_t i = 0; i < text.size(); ++i)
         primitives_.drawMenuChar(x + static_cast<int>(i) * kCellWidth, y, static_cast<uint8_t>(text[i]));
 }
@@ -70,7 +60,7 @@ void DialogPainter::label(int column, int row, std::string_view label, uint8_t f
     const int i = hotkeyIndex(label);
     if (!underline || i < 0) return;
     const int x = (column + i) * kCellWidth, y = (row + 1) * kCellHeight - 2;
-    line(x, y, x + kCellWidth - 1, y, uiColour(settings_.DLGKEYV));
+    line(x, y, x + kCellWidth - 1, y, clampColour(settings_.DLGKEYV));
 }
 
 void DialogPainter::fillCells(int column, int row, int width, int height, uint8_t colour) {
@@ -83,24 +73,24 @@ void DialogPainter::fillCells(int column, int row, int width, int height, uint8_
 void DialogPainter::fill(PixelRect r, uint8_t colour) {
     if (r.empty()) return;
     PointerGuard guard(mouse_);
-    primitives_.fillRectWith(r.x1, r.y1, r.x2, r.y2, uiColour(colour));
+    primitives_.fillRectWith(r.x1, r.y1, r.x2, r.y2, clampColour(colour));
 }
 
 void DialogPainter::line(int x1, int y1, int x2, int y2, uint8_t colour) {
     PointerGuard guard(mouse_);
-    primitives_.setPointColour(uiColour(colour));
+    primitives_.setPointColour(clampColour(colour));
     primitives_.drawLine(x1, y1, x2, y2);
 }
 
 void DialogPainter::rectangle(PixelRect r, uint8_t colour) {
     PointerGuard guard(mouse_);
-    primitives_.setPointColour(uiColour(colour));
+    primitives_.setPointColour(clampColour(colour));
     drawFrame(primitives_, r.x1, r.y1, r.x2, r.y2);
 }
 
 void DialogPainter::sunkenFrame(PixelRect r) {
     PointerGuard guard(mouse_);
-    const uint8_t c = uiColour(settings_.DLGLINEV);
+    const uint8_t c = clampColour(settings_.DLGLINEV);
     rectangle(r, c);
     for (int i = 1; i <= 2; ++i) {
         line(r.x1 + i, r.y2 + i, r.x2 + i, r.y2 + i, c);
@@ -110,14 +100,14 @@ void DialogPainter::sunkenFrame(PixelRect r) {
 
 void DialogPainter::groupBox(PixelRect r, std::string_view caption) {
     PointerGuard guard(mouse_);
-    rectangle(r, uiColour(settings_.DLGLINEV));
+    rectangle(r, clampColour(settings_.DLGLINEV));
     if (caption.empty()) return;
     // The caption stands on the top edge, its background cut out of the line.
     const int len = static_cast<int>(caption.size());
     const int y = r.y1 - 10;
     fill({r.x1 + kCellWidth, y, r.x1 + kCellWidth * (len + 1) + 3, y + kCellHeight - 1},
-         uiColour(settings_.DLGTEXTH));
-    primitives_.setPointColour(uiColour(settings_.DLGTEXTV));
+         clampColour(settings_.DLGTEXTH));
+    primitives_.setPointColour(clampColour(settings_.DLGTEXTV));
     for (int i = 0; i < len; ++i)
         primitives_.drawMenuChar(r.x1 + 10 + i * kCellWidth, y, static_cast<uint8_t>(caption[static_cast<size_t>(i)]));
 }
@@ -125,7 +115,7 @@ void DialogPainter::groupBox(PixelRect r, std::string_view caption) {
 void DialogPainter::windowFrame(PixelRect r) {
     PointerGuard guard(mouse_);
     fill(r, settings_.DLGBOXH);
-    const uint8_t fg = uiColour(settings_.DLGBOXV);
+    const uint8_t fg = clampColour(settings_.DLGBOXV);
     primitives_.setPointColour(fg);
     primitives_.setFillColour(fg);
     drawShadowFrame(primitives_, r.x1, r.y1, r.x2, r.y2, true);
@@ -134,7 +124,7 @@ void DialogPainter::windowFrame(PixelRect r) {
 void DialogPainter::titleRule(PixelRect window, int titleRow) {
     PointerGuard guard(mouse_);
     const int y = (titleRow + 1) * kCellHeight;
-    const uint8_t fg = uiColour(settings_.DLGBOXV), bg = uiColour(settings_.DLGBOXH);
+    const uint8_t fg = clampColour(settings_.DLGBOXV), bg = clampColour(settings_.DLGBOXH);
     for (int k = 0; k < 2; ++k) {
         const int yy = y + 2 * k;
         line(window.x1 + 3, yy, window.x2 - 3, yy, fg);

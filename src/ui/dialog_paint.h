@@ -24,22 +24,6 @@ int hotkeyIndex(std::string_view label);
 // Alt + the hotkey letter (A-Z, either case), or 0 when the label has none.
 uint16_t hotkeyCode(std::string_view label);
 
-// Hides the pointer for a scope and shows it again exactly when it was visible.
-class PointerGuard {
-public:
-    explicit PointerGuard(Mouse* mouse);
-    ~PointerGuard();
-    PointerGuard(const PointerGuard&) = delete;
-    PointerGuard& operator=(const PointerGuard&) = delete;
-
-private:
-    Mouse* mouse_;
-    bool wasVisible_ = false;
-};
-
-// The 4-bit palette index of a colour setting (values are clamped at use).
-inline uint8_t uiColour(uint8_t setting) { return setting & 0x0F; }
-
 class DialogPainter {
 public:
     DialogPainter(PrimitiveTable& primitives, const Settings& settings, Mouse* mouse);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/colour_clamp.h"
 #include "config/config.h"
 #include "messages/message_file.h"
 #include "platform/key_codes.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kMaxEntries = 31;
 
-uint8_t low(uint8_t colour) { return colour & 0x0F; }
+uint8_t low(uint8_t colour) { return clampColour(colour); }
 
 }  // namespace
 
@@ -376,8 +377,7 @@ void MenuBar::drawText(int column, int row, const MenuText& t, uint8_t fg, uint8
 }
 
 void MenuBar::drawMenuBar() {
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const int width = primitives_.framebuffer().width();
     primitives_.fillRectWith(0, 0, width - 1, kCellHeight - 1, low(settings_.MENUBOXH));
     primitives_.setPointColour(low(settings_.MENUBOXV));
@@ -390,8 +390,7 @@ void MenuBar::drawTitle(int menu, bool highlighted) {
     if (menu < 0 || menu >= menuCount()) return;
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (!d.texts[0].present) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     uint8_t fg = settings_.MENUNORMV, bg = settings_.MENUNORMH;
     if (!menuEnabled(menu)) fg = settings_.MENUDISV, bg = settings_.MENUDISH;
     if (highlighted) fg = settings_.MENUAKTV, bg = settings_.MENUAKTH;
@@ -403,8 +402,7 @@ void MenuBar::drawTitle(int menu, bool highlighted) {
 
 void MenuBar::drawBox(int menu) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const PixelRect p = pixelsOf({d.boxLeft, d.boxTop, d.boxRight, d.boxBottom});
     primitives_.fillRectWith(p.x1, p.y1, p.x2, p.y2, low(settings_.MENUBOXH));
     const uint8_t point = primitives_.pointColour(), fill = primitives_.fillColour();
@@ -419,8 +417,7 @@ void MenuBar::drawBox(int menu) {
 void MenuBar::drawEntry(int menu, int entry, bool highlighted) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (entry < 1 || entry > d.entryCount || entry + 1 > d.boxBottom - 1) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const int row = entry + 1;
     const int y = row * kCellHeight;
     const int left = d.boxLeft, right = d.boxRight;
@@ -461,8 +458,7 @@ void MenuBar::highlightEntry(int menu, int& current, int entry) {
 void MenuBar::openBox(int menu) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     if (d.entryCount == 0 || boxOpen_ == menu) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     // Without room on the window stack the box is drawn anyway; closing it
     // then redraws the screen.
     boxPushed_ = windows_.pushWindow(d.boxLeft, d.boxTop, d.boxRight, d.boxBottom);
@@ -473,8 +469,7 @@ void MenuBar::openBox(int menu) {
 
 void MenuBar::closeBox(int menu) {
     if (boxOpen_ != menu || menu < 0) return;
-    std::optional<PointerHider> hider;
-    if (mouse_) hider.emplace(*mouse_);
+    PointerGuard guard(mouse_);
     const bool restored = boxPushed_ && windows_.popWindow(true);
     boxOpen_ = -1;
     boxPushed_ = false;

@@ -118,20 +118,22 @@ private:
 };
 
 // Hides the pointer for the scope of a drawing operation and shows it again
-// afterwards exactly when it was visible before.
-class PointerHider {
+// afterwards exactly when it was visible before. Without a mouse (null) it
+// does nothing, so drawing code needs no case of its own.
+class PointerGuard {
 public:
-    explicit PointerHider(Mouse& mouse) : mouse_(mouse), wasVisible_(mouse.pointerVisible()) {
-        if (wasVisible_) mouse_.hidePointer();
+    explicit PointerGuard(Mouse* mouse) : mouse_(mouse), wasVisible_(mouse && mouse->pointerVisible()) {
+        if (wasVisible_) mouse_->hidePointer();
     }
-    ~PointerHider() {
-        if (wasVisible_) mouse_.showPointer();
+    explicit PointerGuard(Mouse& mouse) : PointerGuard(&mouse) {}
+    ~PointerGuard() {
+        if (wasVisible_) mouse_->showPointer();
     }
-    PointerHider(const PointerHider&) = delete;
-    PointerHider& operator=(const PointerHider&) = delete;
+    PointerGuard(const PointerGuard&) = delete;
+    PointerGuard& operator=(const PointerGuard&) = delete;
 
 private:
-    Mouse& mouse_;
+    Mouse* mouse_;
     bool wasVisible_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/text_cursor.h"
 
+#include "config/colour_clamp.h"
 #include "config/config.h"
 #include "screen/primitives.h"
 #include "ui/pointer.h"
@@ -11,22 +12,17 @@ TextCursor::TextCursor(PrimitiveTable& primitives, const Settings& settings, Mou
     : primitives_(primitives), settings_(settings), mouse_(mouse) {}
 
 void TextCursor::draw(bool on) {
-    uint8_t colour = on ? settings_.DLGEDITV : (inMarkedBlock_ ? settings_.DLGMARKH : settings_.DLGEDITH);
-    colour &= 0x0F;
+    const uint8_t colour =
+        clampColour(on ? settings_.DLGEDITV : (inMarkedBlock_ ? settings_.DLGMARKH : settings_.DLGEDITH));
     const int x = column_ * kCellWidth, y = row_ * kCellHeight;
     const uint8_t saved = primitives_.pointColour();
     primitives_.setPointColour(colour);
-    auto drawIt = [&] {
+    {
+        PointerGuard guard(mouse_);
         if (insert_)
             drawFrame(primitives_, x, y, x + kCellWidth - 1, y + kCellHeight - 1);
         else
             primitives_.drawLine(x, y, x, y + kCellHeight - 1);
-    };
-    if (mouse_) {
-        PointerHider hider(*mouse_);
-        drawIt();
-    } else {
-        drawIt();
     }
     primitives_.setPointColour(saved);
     drawnOn_ = on;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "messages/message_file.h"
-#include "platform/dos_codepage.h"
+#include "platform/code_page.h"
 #include "platform/dos_files.h"
 #include "platform/png_image.h"
 #include "program_run.h"
@@ -21,7 +21,7 @@ std::string messageText(uint16_t number) {
     MessageFile messages(std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR");
     std::string text;
     messages.lookupMessage(number, text, 99);
-    return dosToUtf8(text);
+    return cp437ToUtf8(text);
 }
 
 TEST(Startup, MissingFixedFilesEndWithTheirMessage) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codepage.h"
 #include "platform/dos_replace_file.h"
 
 namespace fs = std::filesystem;
@@ -125,22 +124,6 @@ TEST_F(DosFilesTest, UmlautNamesMapBetweenCodePageAndHost) {
     std::string created;
     ASSERT_EQ(dos_.resolve("\\\x84" "B.TXT", true, created), DosOk);
     EXPECT_EQ(created, host("äB.TXT"));
-}
-
-TEST_F(DosFilesTest, CodePageConversion) {
-    EXPECT_EQ(dosToUtf8("\x84\x94\x81\x8E\x99\x9A\xE1"), "äöüÄÖÜß");
-    EXPECT_EQ(utf8ToDos("äöüÄÖÜß§"), std::string("\x84\x94\x81\x8E\x99\x9A\xE1\x15"));
-    EXPECT_EQ(utf8ToDos("plain"), std::string("plain"));
-    EXPECT_FALSE(utf8ToDos("\xE4").has_value());        // Latin-1 byte, not UTF-8
-    EXPECT_FALSE(utf8ToDos("\xE2\x82").has_value());    // cut sequence
-    EXPECT_FALSE(utf8ToDos("\xC0\x80").has_value());    // overlong
-    EXPECT_FALSE(utf8ToDos("€").has_value());           // not in code page 437
-    EXPECT_EQ(utf8ToDosLossy("a€b\xFF"), "a?b?");
-    for (int b = 0x80; b < 0x100; ++b) {
-        std::string one(1, static_cast<char>(b));
-        EXPECT_EQ(utf8ToDos(dosToUtf8(one)), one) << b;
-    }
-    EXPECT_TRUE(dosEqualNoCase("gr\x81\xE1" "e", "GR\x9A\xE1" "E"));
 }
 
 TEST_F(DosFilesTest, CurrentDirectoryPerDrive) {

@@ -92,6 +92,30 @@ TEST(DialogGolden, EveryControlKind) {
     h.engine.closeDialog(d.def);
 }
 
+// Colour settings are clamped at use: a stored value above 15 draws as 15,
+// never as its low four bits (23 would give 7).
+TEST(DialogGolden, ColourSettingsAboveTheRangeDrawAsTheLastColour) {
+    auto draw = [](uint8_t colour) {
+        DialogHarness h;
+        for (uint8_t* s : {&h.settings.DLGBOXV,  &h.settings.DLGBOXH,  &h.settings.DLGTEXTV, &h.settings.DLGTEXTH,
+                           &h.settings.DLGDISV,  &h.settings.DLGDISH,  &h.settings.DLGKEYV,  &h.settings.DLGKEYH,
+                           &h.settings.DLGLINEV, &h.settings.DLGLINEH, &h.settings.DLGEDITV, &h.settings.DLGEDITH,
+                           &h.settings.DLGMARKV, &h.settings.DLGMARKH, &h.settings.DLGLISTV, &h.settings.DLGLISTH,
+                           &h.settings.DLGLAKTV, &h.settings.DLGLAKTH})
+            *s = colour;
+        h.fb.clear(1);
+        AllControls d;
+        EXPECT_TRUE(h.engine.openDialog(d.def));
+        const auto shown = h.pixels();
+        h.engine.closeDialog(d.def);
+        return shown;
+    };
+    const auto lastColour = draw(15);
+    EXPECT_EQ(draw(23), lastColour);
+    EXPECT_EQ(draw(255), lastColour);
+    EXPECT_NE(draw(7), lastColour);
+}
+
 TEST(DialogGolden, ListFocusedAndNestedBoxRestores) {
     DialogHarness h;
     h.fb.clear(1);

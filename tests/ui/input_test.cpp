@@ -158,19 +158,19 @@ TEST(Pointer, AreasGiveTheirShapeAndTheLastAreaWins) {
     EXPECT_EQ(h.sink.shapes.back(), b);
 }
 
-TEST(Pointer, ShowAndHideReachTheHostAndTheHiderRestoresExactly) {
+TEST(Pointer, ShowAndHideReachTheHostAndTheGuardRestoresExactly) {
     UiHarness h;
     EXPECT_FALSE(h.sink.visible);
     h.mouse.showPointer();
     EXPECT_TRUE(h.sink.visible);
     {
-        PointerHider hider(h.mouse);
+        PointerGuard guard(h.mouse);
         EXPECT_FALSE(h.sink.visible);
     }
     EXPECT_TRUE(h.sink.visible);
     h.mouse.hidePointer();
     {
-        PointerHider hider(h.mouse);
+        PointerGuard guard(h.mouse);
     }
     EXPECT_FALSE(h.sink.visible);
     h.mouse.setPointerPosition(3, 2);

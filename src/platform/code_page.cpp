@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 
 #include <array>
 
@@ -32,9 +32,39 @@ constexpr std::array<uint16_t, 32> kControlGlyphs = {
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+constexpr uint16_t kHouse = 0x2302;  // the symbol of byte 0x7F
 
-// Decodes one UTF-8 character at `pos`; advances `pos`. Answers -1 for an
-// invalid sequence (then `pos` moves by one byte only).
+// Converts the whole text, putting `replacement` for what the code page
+// lacks and for each invalid byte; false when anything was replaced.
+bool convertUtf8(std::string_view utf8, char replacement, std::string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    bool exact = true;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const long cp = decodeUtf8(utf8, pos);
+        const int byte = cp < 0 ? -1 : unicodeToCp437(static_cast<uint32_t>(cp));
+        exact = exact && byte >= 0;
+        out += byte < 0 ? replacement : static_cast<char>(byte);
+    }
+    return exact;
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 long decodeUtf8(std::string_view s, size_t& pos) {
     const auto b0 = static_cast<uint8_t>(s[pos]);
     if (b0 < 0x80) {
@@ -74,28 +104,13 @@ long decodeUtf8(std::string_view s, size_t& pos) {
     return static_cast<long>(cp);
 }
 
-}  // namespace
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 uint16_t cp437ToUnicode(uint8_t byte) {
     return byte < 0x80 ? byte : kUpperHalf[byte - 0x80];
 }
 
 uint16_t cp437GlyphToUnicode(uint8_t byte) {
     if (byte < 0x20) return kControlGlyphs[byte];
-    if (byte == 0x7F) return 0x2302;
+    if (byte == 0x7F) return kHouse;
     return cp437ToUnicode(byte);
 }
 
@@ -106,6 +121,10 @@ int unicodeToCp437(uint32_t codePoint) {
     for (size_t i = 0; i < kUpperHalf.size(); ++i) {
         if (kUpperHalf[i] == codePoint) return static_cast<int>(0x80 + i);
     }
+    for (size_t i = 1; i < kControlGlyphs.size(); ++i) {
+        if (kControlGlyphs[i] == codePoint) return static_cast<int>(i);
+    }
+    if (codePoint == kHouse) return 0x7F;
     return -1;
 }
 
@@ -116,30 +135,51 @@ std::string cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
-bool utf8ToCp437Exact(std::string_view utf8, std::string& out) {
-    out.clear();
-    out.reserve(utf8.size());
-    bool exact = true;
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        const long cp = decodeUtf8(utf8, pos);
-        const int byte = cp < 0 ? -1 : unicodeToCp437(static_cast<uint32_t>(cp));
-        if (byte < 0) {
-            exact = false;
-            out += '?';
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return exact;
-}
-
-std::string utf8ToCp437(std::string_view utf8) {
+std::optional<std::string> utf8ToCp437(std::string_view utf8) {
     std::string out;
-    utf8ToCp437Exact(utf8, out);
+    if (!convertUtf8(utf8, '?', out)) return std::nullopt;
     return out;
 }
 
-long nextUtf8CodePoint(std::string_view utf8, size_t& pos) { return decodeUtf8(utf8, pos); }
+std::string utf8ToCp437Lossy(std::string_view utf8, char replacement) {
+    std::string out;
+    convertUtf8(utf8, replacement, out);
+    return out;
+}
+
+char dosUpper(char c) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+    switch (b) {
+    case 132: return static_cast<char>(142);
+    case 148: return static_cast<char>(153);
+    case 129: return static_cast<char>(154);
+    default: return c;
+    }
+}
+
+char dosLower(char c) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+    switch (b) {
+    case 142: return static_cast<char>(132);
+    case 153: return static_cast<char>(148);
+    case 154: return static_cast<char>(129);
+    default: return c;
+    }
+}
+
+std::string dosUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = dosUpper(c);
+    return out;
+}
+
+bool dosEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (dosUpper(a[i]) != dosUpper(b[i])) return false;
+    return true;
+}
 
 }  // namespace zz

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "platform/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace zz {
 namespace {
 
-TEST(Cp437, KnownCharacters) {
+TEST(CodePage, KnownCharacters) {
     struct Case {
         uint8_t byte;
         uint16_t unicode;
@@ -28,7 +28,7 @@ TEST(Cp437, KnownCharacters) {
     EXPECT_EQ(unicodeToCp437(0x03BC), 0xE6);
 }
 
-TEST(Cp437, GlyphsOfControlBytes) {
+TEST(CodePage, GlyphsOfControlBytes) {
     EXPECT_EQ(cp437GlyphToUnicode(0x00), 0);
     EXPECT_EQ(cp437GlyphToUnicode(0x01), 0x263A);
     EXPECT_EQ(cp437GlyphToUnicode(0x1F), 0x25BC);
@@ -36,26 +36,39 @@ TEST(Cp437, GlyphsOfControlBytes) {
     EXPECT_EQ(cp437GlyphToUnicode(0x84), 0x00E4);
 }
 
-TEST(Cp437, RoundTripOfEveryByte) {
+TEST(CodePage, RoundTripOfEveryByte) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const std::string utf8 = cp437ToUtf8(all);
+    EXPECT_EQ(utf8ToCp437Lossy(utf8), all);
     EXPECT_EQ(utf8ToCp437(utf8), all);
-    std::string exact;
-    EXPECT_TRUE(utf8ToCp437Exact(utf8, exact));
-    EXPECT_EQ(exact, all);
     // No two bytes share a character.
     for (int a = 0x80; a < 256; ++a)
         for (int b = a + 1; b < 256; ++b)
             EXPECT_NE(cp437ToUnicode(static_cast<uint8_t>(a)), cp437ToUnicode(static_cast<uint8_t>(b)));
 }
 
-TEST(Cp437, GermanText) {
+TEST(CodePage, GermanText) {
     EXPECT_EQ(cp437ToUtf8("Gr\x81\xE1" "e"), "Grüße");
     EXPECT_EQ(utf8ToCp437("Grüße ÄÖÜ"), "Gr\x81\xE1" "e \x8E\x99\x9A");
+    EXPECT_EQ(cp437ToUtf8("\x84\x94\x81\x8E\x99\x9A\xE1"), "äöüÄÖÜß");
+    EXPECT_EQ(utf8ToCp437("plain"), "plain");
 }
 
-TEST(Cp437, UnmappableAndInvalidInput) {
+TEST(CodePage, SymbolsOfControlBytesConvertBack) {
+    EXPECT_EQ(unicodeToCp437(0x00A7), 0x15);  // section sign
+    EXPECT_EQ(unicodeToCp437(0x263A), 0x01);
+    EXPECT_EQ(unicodeToCp437(0x2302), 0x7F);
+    EXPECT_EQ(utf8ToCp437("äöüÄÖÜß§"), "\x84\x94\x81\x8E\x99\x9A\xE1\x15");
+    for (int b = 1; b < 0x100; ++b) {
+        if (b == 0x20) continue;  // the blank has no symbol of its own
+        std::string glyph;
+        appendUtf8(glyph, cp437GlyphToUnicode(static_cast<uint8_t>(b)));
+        EXPECT_EQ(utf8ToCp437(glyph), std::string(1, static_cast<char>(b))) << b;
+    }
+}
+
+TEST(CodePage, UnmappableAndInvalidInput) {
     struct Case {
         const char* what;
         std::string utf8;
@@ -73,37 +86,54 @@ TEST(Cp437, UnmappableAndInvalidInput) {
         {"invalid lead byte", "\xFF", "?"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8ToCp437(c.utf8), c.cp437) << c.what;
-        std::string out;
-        EXPECT_FALSE(utf8ToCp437Exact(c.utf8, out)) << c.what;
-        EXPECT_EQ(out, c.cp437) << c.what;
+        EXPECT_EQ(utf8ToCp437Lossy(c.utf8), c.cp437) << c.what;
+        EXPECT_FALSE(utf8ToCp437(c.utf8).has_value()) << c.what;
     }
-    std::string out = "old";
-    EXPECT_TRUE(utf8ToCp437Exact("", out));
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(utf8ToCp437(""), "");
+    EXPECT_EQ(utf8ToCp437Lossy("a€b\xFF"), "a?b?");
+    EXPECT_EQ(utf8ToCp437Lossy("a€b\xFF", '_'), "a_b_");
+    // Cut sequences and a lone Latin-1 byte.
+    EXPECT_FALSE(utf8ToCp437("\xE4").has_value());
+    EXPECT_FALSE(utf8ToCp437("\xE2\x82").has_value());
 }
 
-TEST(Cp437, CodePointsOneByOne) {
+TEST(CodePage, DecodesOneCharacterAtATime) {
     struct Case {
         const char* what;
         std::string utf8;
-        std::vector<long> codePoints;  // -1 for each invalid step
+        std::vector<long> codePoints;  // -1 for each rejected byte
     };
     const Case cases[] = {
-        {"ASCII and controls", "A\t~", {'A', '\t', '~'}},
-        {"two, three and four bytes", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", {0xE4, 0x20AC, 0x1F600}},
+        {"ASCII", "Az", {'A', 'z'}},
+        {"two, three and four bytes", "\xC3\xA4\xE2\x94\x80\xF0\x9F\x98\x80", {0xE4, 0x2500, 0x1F600}},
+        {"cut sequence", "\xE2\x82", {-1, -1}},
+        {"overlong", "\xC0\x80", {-1, -1}},
+        {"controls", "A\t~", {'A', '\t', '~'}},
         {"invalid steps one byte on", "\xC3" "A\x80", {-1, 'A', -1}},
-        {"overlong form", "\xC1\x81", {-1, -1}},
+        {"overlong letter", "\xC1\x81", {-1, -1}},
     };
     for (const auto& c : cases) {
         std::vector<long> got;
-        for (size_t pos = 0; pos < c.utf8.size();) {
+        size_t pos = 0;
+        while (pos < c.utf8.size()) {
             const size_t before = pos;
-            got.push_back(nextUtf8CodePoint(c.utf8, pos));
+            got.push_back(decodeUtf8(c.utf8, pos));
             ASSERT_GT(pos, before) << c.what;
         }
         EXPECT_EQ(got, c.codePoints) << c.what;
     }
+}
+
+TEST(CodePage, DosLetterCase) {
+    EXPECT_EQ(dosUpper("gr\x81\x84\x94\xE1" "e"), "GR\x9A\x8E\x99\xE1" "E");
+    EXPECT_EQ(dosLower('\x8E'), '\x84');
+    EXPECT_EQ(dosLower('\x99'), '\x94');
+    EXPECT_EQ(dosLower('\x9A'), '\x81');
+    EXPECT_EQ(dosLower('Q'), 'q');
+    EXPECT_EQ(dosUpper('1'), '1');
+    EXPECT_TRUE(dosEqualNoCase("gr\x81\xE1" "e", "GR\x9A\xE1" "E"));
+    EXPECT_FALSE(dosEqualNoCase("abc", "abcd"));
+    EXPECT_FALSE(dosEqualNoCase("\x81", "\x9B"));
 }
 
 }  // namespace
