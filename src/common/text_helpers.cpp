@@ -24,6 +24,12 @@ std::string& trimLeft(std::string& text) {
 
 std::string& trimBoth(std::string& text) { return trimRight(trimLeft(text)); }
 
+std::string_view trimAny(std::string_view text, std::string_view characters) {
+    const size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
 std::string& padRight(std::string& text, int width) {
     text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
     return text;

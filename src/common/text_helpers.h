@@ -19,6 +19,9 @@ std::string& trimRight(std::string& text);
 std::string& trimLeft(std::string& text);
 // trimLeft, then trimRight.
 std::string& trimBoth(std::string& text);
+// The text without the leading and trailing characters found in `characters`
+// (for host text files and descriptors, where a tab is a blank too).
+std::string_view trimAny(std::string_view text, std::string_view characters);
 // Cuts the text at `width` and fills it with blanks up to `width`.
 std::string& padRight(std::string& text, int width);
 // Cuts the text at `width`; a shorter text is moved right and filled from the

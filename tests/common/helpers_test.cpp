@@ -54,6 +54,18 @@ TEST(TextHelpers, TrimAndPad) {
     EXPECT_EQ(padLeft(std::string(""), 2, '*'), "**");
 }
 
+TEST(TextHelpers, TrimAnyTakesOnlyTheGivenCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" \tname = value\r", "name = value"},
+        {"ab\t\r\n", "ab\t\r\n"},  // LF is not among them: nothing at that end goes
+        {"\t\r \t", ""},
+        {"", ""},
+        {"\x84 x \x84", "\x84 x \x84"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(trimAny(in, " \t\r"), out) << in;
+    EXPECT_EQ(trimAny("--x--", "-"), "x");
+}
+
 TEST(TextHelpers, CharacterOperations) {
     EXPECT_EQ(findChar("abcabc", 'c'), 3);
     EXPECT_EQ(findChar("abc", 'x'), 0);
