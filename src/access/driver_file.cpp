@@ -1,7 +1,5 @@
 #include "access/driver_file.h"
 
-#include <fstream>
-
 namespace zz {
 
 namespace {
@@ -114,32 +112,22 @@ DriverFileResult parseDriverFile(std::string_view bytes) {
     return result;
 }
 
-DriverFileResult readDriverFile(const std::string& hostPath) {
+DriverFileResult readDriverFile(const FileSystem& files, const std::string& hostPath) {
     DriverFileResult result;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        result.error = DriverFileError::CannotOpen;
-        return result;
-    }
     // One byte more than a valid file can hold tells "too big" without
     // reading a huge file whole.
-    std::string bytes(DriverHeaderSize + DriverImageCapacity + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
+    std::string bytes;
+    if (files.readFile(hostPath, bytes, DriverHeaderSize + DriverImageCapacity + 1) != DosOk) {
         result.error = DriverFileError::CannotOpen;
         return result;
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return parseDriverFile(bytes);
 }
 
-bool isIsdnDriverFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return false;
-    char head[5] = {};
-    in.read(head, sizeof head);
-    return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
-           std::string_view(head, sizeof head) == IsdnSignature;
+bool isIsdnDriverFile(const FileSystem& files, const std::string& hostPath) {
+    std::string head;
+    if (files.readFile(hostPath, head, IsdnSignature.size()) != DosOk) return false;
+    return head == IsdnSignature;
 }
 
 std::string buildDriverFile(std::string_view descriptorText, std::string_view title,

@@ -1,29 +1,33 @@
 #include "app/host_settings.h"
 
+#include <algorithm>
 #include <charconv>
-#include <fstream>
 
 namespace zz {
 
 namespace {
-std::string trim(const std::string& s) {
+std::string trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return {};
     size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
+    return std::string(s.substr(b, e - b + 1));
 }
 }  // namespace
 
-void HostSettings::readFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::string line;
-    while (in && std::getline(in, line)) {
-        line = trim(line);
+void HostSettings::readFile(const FileSystem& files, const std::string& hostPath) {
+    std::string text;
+    if (files.readFile(hostPath, text) != DosOk) return;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string line = trim(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (line.empty() || line[0] == '#') continue;
-        size_t eq = line.find('=');
-        std::string name = trim(line.substr(0, eq));
+        const size_t eq = line.find('=');
+        std::string name = trim(std::string_view(line).substr(0, eq));
         if (name.rfind("--", 0) == 0) name.erase(0, 2);
-        std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+        std::string value;
+        if (eq != std::string::npos) value = trim(std::string_view(line).substr(eq + 1));
         if (!name.empty()) fileValues_.emplace(name, value);
     }
 }

@@ -1,8 +1,6 @@
 #include "config/country_profile.h"
 
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
 
 namespace zz {
 
@@ -85,20 +83,15 @@ std::optional<CountryProfile> findCountryProfile(std::string_view fileText, std:
     return p;
 }
 
-int CountryState::loadCountryProfile(std::string& countryName, const std::string& lndHostPath, MessageSink& messages,
-                                     bool markLoaded) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(lndHostPath, ec)) in.open(lndHostPath, std::ios::binary);
-    if (!in.is_open()) {
+int CountryState::loadCountryProfile(const FileSystem& files, std::string& countryName,
+                                     const std::string& lndHostPath, MessageSink& messages, bool markLoaded) {
+    std::string text;
+    if (files.readFile(lndHostPath, text, CountryTextLimit) != DosOk) {
         messages.showMessage(BoxError, MessageCountryFileMissing);
         if (markLoaded) countryProfileLoaded = 0;
         return 0;
     }
     for (char& c : countryName) c = upper(c);
-    std::string text(CountryTextLimit, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     auto found = findCountryProfile(text, countryName);
     if (found) profile = *found;
     int result = found ? 1 : 0;

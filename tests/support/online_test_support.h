@@ -19,6 +19,7 @@
 #include "config/config.h"
 #include "common/message_sink.h"
 #include "platform/host_input.h"
+#include "platform/memory_file_system.h"
 #include "platform/tick_clock.h"
 
 namespace zz::test {
@@ -164,7 +165,8 @@ struct ConnectionRig {
     }
 
     Settings settings;
-    DriverSlots slots;
+    MemoryFileSystem files;  // drivers are bound, never read from files
+    DriverSlots slots{files};
     Decoder decoder;
     ManualTickClock clock;
     ClockedInput input;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "platform/host_file_system.h"
 #include "platform/host_input.h"
 #include "platform/png_image.h"
 #include "platform/tick_clock.h"
@@ -127,7 +128,7 @@ struct DialogHarness {
           input(host, clock, &mouse, &cursor),
           engine(DialogServices{*prim, settings, windows, input, clock, &cursor, &mouse}) {
         applyConfigDefaults(settings, "C:\\ZZ\\", adapter == VideoAdapter::Hercules);
-        EXPECT_EQ(font.loadMenuFont(runFile("MENUFONT.FNT")), FontLoadResult::Loaded);
+        EXPECT_EQ(font.loadMenuFont(files, runFile("MENUFONT.FNT")), FontLoadResult::Loaded);
         prim->setMenuFont(font.data().data(), font.data().size());
         mouse.initMouse(true);
         mouse.showPointer();
@@ -183,6 +184,7 @@ struct DialogHarness {
         EXPECT_EQ(differing, 0) << name << ": actual and diff images in " << ZZ_BINARY_DIR << "/golden-out/";
     }
 
+    HostFileSystem files;  // the run directory's menu font and messages
     Settings settings;
     ManualTickClock clock;
     DialogHost host;

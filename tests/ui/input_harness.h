@@ -15,6 +15,7 @@
 
 #include "config/config.h"
 #include "messages/message_file.h"
+#include "platform/host_file_system.h"
 #include "platform/host_input.h"
 #include "platform/key_codes.h"
 #include "platform/tick_clock.h"
@@ -102,14 +103,14 @@ struct UiHarness {
         : fb(adapter),
           prim(selectPrimitives(fb)),
           grid(screenGridOf(adapter)),
-          messages(std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR"),
+          messages(files, std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR"),
           mouse(adapter, settings, &sink),
           cursor(*prim, settings, &mouse),
           windows(*prim, grid, &cursor),
           input(host, clock, &mouse, &cursor),
           menus(*prim, settings, messages, windows, input, &mouse) {
         applyConfigDefaults(settings, "C:\\ZZ\\", adapter == VideoAdapter::Hercules);
-        EXPECT_EQ(font.loadMenuFont(std::string(ZZ_RUN_DIR) + "/MENUFONT.FNT"), FontLoadResult::Loaded);
+        EXPECT_EQ(font.loadMenuFont(files, std::string(ZZ_RUN_DIR) + "/MENUFONT.FNT"), FontLoadResult::Loaded);
         prim->setMenuFont(font.data().data(), font.data().size());
         mouse.initMouse(withMouse);
         menus.initMenus(mainMenuTable());
@@ -136,6 +137,7 @@ struct UiHarness {
         return out;
     }
 
+    HostFileSystem files;  // the run directory's message file and menu font
     Settings settings;
     ScriptedHost host;
     ManualTickClock clock;
