@@ -1,5 +1,7 @@
 #include "access/driver_file.h"
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -20,14 +22,12 @@ uint16_t byteSum(std::string_view bytes) {
     return sum;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A name or key: 1-8 of A-Z, 0-9, "_", small letters taken as capitals.
 std::optional<std::string> wordOf(std::string_view text) {
     if (text.empty() || text.size() > 8) return std::nullopt;
     std::string out;
     for (char c : text) {
-        char u = upper(c);
+        char u = asciiUpper(c);
         if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')) return std::nullopt;
         out.push_back(u);
     }

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/text_helpers.h"
+
 namespace zz {
 
 namespace {
-std::string trim(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return std::string(s.substr(b, e - b + 1));
-}
+constexpr std::string_view Blanks = " \t\r";
 }  // namespace
 
 void HostSettings::readFile(const FileSystem& files, const std::string& hostPath) {
@@ -20,14 +17,14 @@ void HostSettings::readFile(const FileSystem& files, const std::string& hostPath
     std::string_view rest = text;
     while (!rest.empty()) {
         const size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string line = trim(rest.substr(0, end));
+        const std::string_view line = trimAny(rest.substr(0, end), Blanks);
         rest.remove_prefix(std::min(end + 1, rest.size()));
         if (line.empty() || line[0] == '#') continue;
         const size_t eq = line.find('=');
-        std::string name = trim(std::string_view(line).substr(0, eq));
+        std::string name(trimAny(line.substr(0, eq), Blanks));
         if (name.rfind("--", 0) == 0) name.erase(0, 2);
         std::string value;
-        if (eq != std::string::npos) value = trim(std::string_view(line).substr(eq + 1));
+        if (eq != std::string_view::npos) value = trimAny(line.substr(eq + 1), Blanks);
         if (!name.empty()) fileValues_.emplace(name, value);
     }
 }

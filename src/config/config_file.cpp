@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/ascii_case.h"
+
 namespace zz {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr std::size_t ReadLimit = 16u * 1024 * 1024;
 bool isBlank(unsigned char c) { return c < 33; }
 
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-
-unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -78,10 +76,8 @@ void applyLine(Settings& settings, std::string_view line) {
 
 // "SCREEN" -> "Screen", "LINE_1" -> "Line_1".
 void appendDisplayName(std::string& out, const char* name) {
-    for (std::size_t i = 0; name[i] != '\0'; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        out.push_back(static_cast<char>(i == 0 ? upper(c) : lower(c)));
-    }
+    for (std::size_t i = 0; name[i] != '\0'; ++i)
+        out.push_back(i == 0 ? asciiUpper(name[i]) : asciiLower(name[i]));
 }
 
 enum class ReadResult { Missing, Unreadable, NoMemory, Read };
