@@ -11,6 +11,7 @@
 
 #include "decoder/cept_decoder.h"
 #include "decoder/colour_tables.h"
+#include "platform/host_file_system.h"
 #include "screen/page_layout.h"
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"
@@ -40,8 +41,9 @@ void renderPages(benchmark::State& state, VideoAdapter adapter) {
     auto prim = selectPrimitives(fb);
     Decoder decoder;
     PageRenderer renderer(decoder, *prim);
+    HostFileSystem files;
     renderer.applyLayout(pageLayoutFor(adapter, MouseAreaNone));
-    renderer.setFontDirectory(ZZ_RUN_DIR);
+    renderer.setFontDirectory(files, ZZ_RUN_DIR);
     renderer.settings().colours = adapter != VideoAdapter::Hercules;
     decoder.settings().coloursOff = adapter == VideoAdapter::Hercules;
     decoder.setDisplay(&renderer);

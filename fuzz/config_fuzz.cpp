@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes from disk.
     Settings fromDisk = defaults;
     RecordingSink sink;
-    readConfiguration(fromDisk, scratch.write(data, size), sink, true);
+    readConfiguration(scratch.files(), fromDisk, scratch.write(data, size), sink, true);
     if (size == 0) {
         require(sink.shown.size() == 1 && sink.shown[0] == MessageConfigUnreadable, "empty file: message 5");
         require(formatConfiguration(fromDisk) == formatConfiguration(defaults), "empty file changes nothing");

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CountryProfile before = state.profile;
     std::string countryName(name);
     RecordingSink sink;
-    const int loaded = state.loadCountryProfile(countryName, scratch.write(fileData, fileSize), sink, true);
+    const int loaded = state.loadCountryProfile(scratch.files(), countryName, scratch.write(fileData, fileSize), sink, true);
     require(sink.shown.empty(), "an existing file shows no message");
     require(countryName == zz::asciiUpper(name), "name in capitals once the file is open");
     require(loaded == (found ? 1 : 0) && state.countryProfileLoaded == loaded, "disk and memory agree");

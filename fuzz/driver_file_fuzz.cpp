@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same bytes from disk.
     const std::string& path = scratch.write(bytes.data(), bytes.size());
-    const DriverFileResult fromDisk = readDriverFile(path);
+    const DriverFileResult fromDisk = readDriverFile(scratch.files(), path);
     require(fromDisk.error == result.error && sameDescriptor(fromDisk.descriptor, result.descriptor),
             "disk and memory agree");
-    require(isIsdnDriverFile(path) == (bytes.substr(0, 5) == IsdnSignature), "ISDN file recognised by its signature");
+    require(isIsdnDriverFile(scratch.files(), path) == (bytes.substr(0, 5) == IsdnSignature), "ISDN file recognised by its signature");
     return 0;
 }

@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes from disk.
     FontFile fromDisk;
     const std::string& path = scratch.write(file.data(), file.size());
-    const FontLoadResult diskResult = menu ? fromDisk.loadMenuFont(path) : fromDisk.loadCharacterFont(path, height);
+    const FontLoadResult diskResult = menu ? fromDisk.loadMenuFont(scratch.files(), path)
+                                              : fromDisk.loadCharacterFont(scratch.files(), path, height);
     require(diskResult == result, "disk and memory agree");
     require(std::equal(fromDisk.data().begin(), fromDisk.data().end(), font.data().begin(), font.data().end()),
             "same glyph data from disk");

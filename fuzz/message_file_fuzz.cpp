@@ -31,8 +31,9 @@ void checkText(const std::string& text, size_t capacity, std::string_view file, 
     }
 }
 
-void fuzzMessages(const std::string& path, std::string_view file, uint16_t number, size_t capacity, int count) {
-    MessageFile messages(path);
+void fuzzMessages(const FileSystem& files, const std::string& path, std::string_view file, uint16_t number,
+                  size_t capacity, int count) {
+    MessageFile messages(files, path);
     require(messages.open(), "an existing file opens");
 
     std::string text;
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     const std::string& path = scratch.write(data, size);
-    fuzzMessages(path, file, number, capacity, count);
+    fuzzMessages(scratch.files(), path, file, number, capacity, count);
     fuzzLineReader(path, file, maximum, keepLineEnd);
     return 0;
 }

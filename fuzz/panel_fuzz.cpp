@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         // Read from disk as the program does; an empty file is no file.
         static zzfuzz::ScratchFile scratch("panel");
-        const bool opened = file.open(scratch.write(data, size), kind);
+        const bool opened = file.open(scratch.files(), scratch.write(data, size), kind);
         require(opened == (size > 0), "an existing file opens unless empty");
         require(file.bytes() == std::vector<uint8_t>(data, data + size), "the whole file is read");
     }

@@ -1,6 +1,7 @@
 #pragma once
-// A scratch file of one fuzzing process, for readers that only take a path.
-// Each input overwrites it whole; the file is removed when the process ends.
+// A scratch file of one fuzzing process, for readers that take a path on the
+// host file system (files()). Each input overwrites it whole; the file is
+// removed when the process ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+
+#include "platform/host_file_system.h"
 
 namespace zzfuzz {
 
@@ -38,9 +41,11 @@ public:
         return path_;
     }
     const std::string& path() const { return path_; }
+    const zz::FileSystem& files() const { return files_; }
 
 private:
     std::string path_;
+    zz::HostFileSystem files_;
 };
 
 // Ends the run with a visible reason when an expectation fails.

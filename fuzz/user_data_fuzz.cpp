@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes from disk.
     UserDataStore fromDisk;
     fromDisk.resetToDefaults(kHome);
-    require(fromDisk.loadUserData(scratch.write(data, size)) == decoded, "disk and memory agree on success");
+    require(fromDisk.loadUserData(scratch.files(), scratch.write(data, size)) == decoded, "disk and memory agree on success");
     require(fromDisk.user == store.user && fromDisk.paths == store.paths, "disk and memory agree on data");
     return 0;
 }

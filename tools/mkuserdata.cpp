@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/user_data.h"
+#include "platform/host_file_system.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     zz::UserDataStore store;
-    if (!store.saveUserData(std::string(argv[1]))) {
+    zz::HostFileSystem files;
+    if (!store.saveUserData(files, std::string(argv[1]))) {
         std::fprintf(stderr, "mkuserdata: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -1,10 +1,13 @@
 #include "access/driver_file.h"
 
-#include <fstream>
+#include "platform/ascii_case.h"
+#include "platform/trim_chars.h"
 
 namespace zz {
 
 namespace {
+
+constexpr std::string_view kBlanks = " \t";
 
 uint16_t readLe16(std::string_view bytes, std::size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
@@ -22,24 +25,16 @@ uint16_t byteSum(std::string_view bytes) {
     return sum;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A name or key: 1-8 of A-Z, 0-9, "_", small letters taken as capitals.
 std::optional<std::string> wordOf(std::string_view text) {
     if (text.empty() || text.size() > 8) return std::nullopt;
     std::string out;
     for (char c : text) {
-        char u = upper(c);
+        char u = asciiUpper(c);
         if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')) return std::nullopt;
         out.push_back(u);
     }
     return out;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 DriverFileError parseDescriptor(std::string_view text, DriverDescriptor& out) {
@@ -56,7 +51,7 @@ DriverFileError parseDescriptor(std::string_view text, DriverDescriptor& out) {
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find('\r') != std::string_view::npos) return DriverFileError::BadText;
-        line = trimBlanks(line);
+        line = trimChars(line, kBlanks);
         if (line.empty() || line.front() == ';') continue;
         if (!haveName) {
             auto name = wordOf(line);
@@ -67,9 +62,9 @@ DriverFileError parseDescriptor(std::string_view text, DriverDescriptor& out) {
         }
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) return DriverFileError::BadText;
-        auto key = wordOf(trimBlanks(line.substr(0, eq)));
+        auto key = wordOf(trimChars(line.substr(0, eq), kBlanks));
         if (!key || out.option(*key)) return DriverFileError::BadText;
-        out.options.emplace_back(*key, std::string(trimBlanks(line.substr(eq + 1))));
+        out.options.emplace_back(*key, std::string(trimChars(line.substr(eq + 1), kBlanks)));
     }
     return haveName ? DriverFileError::None : DriverFileError::BadText;
 }
@@ -114,32 +109,22 @@ DriverFileResult parseDriverFile(std::string_view bytes) {
     return result;
 }
 
-DriverFileResult readDriverFile(const std::string& hostPath) {
+DriverFileResult readDriverFile(const FileSystem& files, const std::string& hostPath) {
     DriverFileResult result;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        result.error = DriverFileError::CannotOpen;
-        return result;
-    }
     // One byte more than a valid file can hold tells "too big" without
     // reading a huge file whole.
-    std::string bytes(DriverHeaderSize + DriverImageCapacity + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
+    std::string bytes;
+    if (files.readFile(hostPath, bytes, DriverHeaderSize + DriverImageCapacity + 1) != DosOk) {
         result.error = DriverFileError::CannotOpen;
         return result;
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return parseDriverFile(bytes);
 }
 
-bool isIsdnDriverFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return false;
-    char head[5] = {};
-    in.read(head, sizeof head);
-    return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
-           std::string_view(head, sizeof head) == IsdnSignature;
+bool isIsdnDriverFile(const FileSystem& files, const std::string& hostPath) {
+    std::string head;
+    if (files.readFile(hostPath, head, IsdnSignature.size()) != DosOk) return false;
+    return head == IsdnSignature;
 }
 
 std::string buildDriverFile(std::string_view descriptorText, std::string_view title,

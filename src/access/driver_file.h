@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zz {
 
 constexpr std::size_t DriverHeaderSize = 22;
@@ -65,9 +67,9 @@ struct DriverFileResult {
 DriverFileResult parseDriverFile(std::string_view bytes);
 // Reads and parses the file at a host path; never reads more than a valid
 // file can hold.
-DriverFileResult readDriverFile(const std::string& hostPath);
+DriverFileResult readDriverFile(const FileSystem& files, const std::string& hostPath);
 // True when the file at hostPath begins with the five bytes "ISDN-".
-bool isIsdnDriverFile(const std::string& hostPath);
+bool isIsdnDriverFile(const FileSystem& files, const std::string& hostPath);
 
 // Builds the bytes of a driver file: header with `title` and `signature`,
 // then `descriptorText` (code page 437, CR LF lines). Used by the generator

@@ -65,7 +65,7 @@ std::unique_ptr<AccessDriver> DriverSlots::loadFile(const std::string& dosName, 
                                                     const DriverLocator& locate, std::string& name) {
     auto hostPath = locate(dosName);
     if (!hostPath) return nullptr;
-    DriverFileResult file = readDriverFile(*hostPath);
+    DriverFileResult file = readDriverFile(*files_, *hostPath);
     if (!file.ok()) return nullptr;
     const DriverFactory* factory = registry.find(file.descriptor.name);
     // The ISDN access is chosen by the "ISDN-" mark only, never by a name.
@@ -86,7 +86,7 @@ DriverLoadResult DriverSlots::loadDriver(DriverChoice choice, const DriverRegist
     if (choice.DECODERNO == DecoderIsdn) {
         auto hostPath = locate(choice.DRIVER);
         const DriverFactory* isdn = registry.find(IsdnDriverName);
-        if (hostPath && isdn && isIsdnDriverFile(*hostPath)) {
+        if (hostPath && isdn && isIsdnDriverFile(*files_, *hostPath)) {
             DriverDescriptor descriptor;
             descriptor.name = std::string(IsdnDriverName);
             if (auto driver = (*isdn)(descriptor)) {

@@ -13,6 +13,7 @@
 
 #include "access/access_driver.h"
 #include "access/driver_registry.h"
+#include "platform/file_system.h"
 
 namespace zz {
 
@@ -51,6 +52,9 @@ DriverExtra driverExtraFor(const Settings& settings);
 
 class DriverSlots {
 public:
+    // Driver files are read from `files`.
+    explicit DriverSlots(const FileSystem& files) : files_(&files) {}
+
     // Slot 0: PORT, IRQ, BAUD, extra. Negative = failed.
     int16_t driverInit(uint16_t port, uint16_t irq, uint16_t baud, const DriverExtra& extra);
     // Slot 1.
@@ -102,6 +106,7 @@ private:
                                            const DriverLocator& locate, std::string& name);
     void clear();
 
+    const FileSystem* files_;
     std::unique_ptr<AccessDriver> driver_;
     std::string name_;
     bool loaded_ = false;

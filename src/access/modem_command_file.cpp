@@ -2,6 +2,7 @@
 
 #include "common/file_helpers.h"
 #include "platform/code_page.h"
+#include "platform/trim_chars.h"
 #include "platform/dos_files.h"
 
 namespace zz {
@@ -9,12 +10,6 @@ namespace zz {
 namespace {
 
 constexpr int kCommandLineLength = 80;
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -28,7 +23,7 @@ ModemCommandStep sendByte(uint8_t byte) { return {false, byte}; }
 }  // namespace
 
 std::optional<std::vector<ModemCommandStep>> parseModemCommand(std::string_view text) {
-    text = trimBlanks(text);
+    text = trimChars(text, " ");
     if (text.empty()) return std::nullopt;
     std::vector<ModemCommandStep> steps;
     for (std::size_t i = 0; i < text.size();) {
@@ -58,12 +53,12 @@ std::optional<std::vector<ModemCommandStep>> parseModemCommand(std::string_view 
 }
 
 bool namesModemCommandFile(std::string_view setting, bool dialling) {
-    return dosUpper(trimBlanks(setting)).ends_with(dialling ? ".MCF" : ".MDF");
+    return dosUpper(trimChars(setting, " ")).ends_with(dialling ? ".MCF" : ".MDF");
 }
 
 bool readModemCommandFile(const DosFileSystem& files, std::string_view homeDirectory, std::string_view setting,
                           std::vector<std::string>& lines) {
-    std::string path(trimBlanks(setting));
+    std::string path(trimChars(setting, " "));
     bool absolute = (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
     if (!absolute) path = std::string(homeDirectory) + path;
     DosFile file;

@@ -1,29 +1,30 @@
 #include "app/host_settings.h"
 
+#include <algorithm>
 #include <charconv>
-#include <fstream>
+
+#include "platform/trim_chars.h"
 
 namespace zz {
 
 namespace {
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+constexpr std::string_view Blanks = " \t\r";
 }  // namespace
 
-void HostSettings::readFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::string line;
-    while (in && std::getline(in, line)) {
-        line = trim(line);
+void HostSettings::readFile(const FileSystem& files, const std::string& hostPath) {
+    std::string text;
+    if (files.readFile(hostPath, text) != DosOk) return;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = trimChars(rest.substr(0, end), Blanks);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (line.empty() || line[0] == '#') continue;
-        size_t eq = line.find('=');
-        std::string name = trim(line.substr(0, eq));
+        const size_t eq = line.find('=');
+        std::string name(trimChars(line.substr(0, eq), Blanks));
         if (name.rfind("--", 0) == 0) name.erase(0, 2);
-        std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+        std::string value;
+        if (eq != std::string_view::npos) value = trimChars(line.substr(eq + 1), Blanks);
         if (!name.empty()) fileValues_.emplace(name, value);
     }
 }

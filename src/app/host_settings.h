@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zz {
 
 constexpr const char* kHostSettingsFile = "zozizozu.host";
@@ -15,7 +17,7 @@ constexpr const char* kHostSettingsFile = "zozizozu.host";
 class HostSettings {
 public:
     // Reads the file's lines; a missing file is no error.
-    void readFile(const std::string& hostPath);
+    void readFile(const FileSystem& files, const std::string& hostPath);
     void set(const std::string& name, const std::string& value);
     void add(const std::string& name, const std::string& value);
     std::optional<std::string> get(const std::string& name) const;

@@ -1,29 +1,28 @@
 // Program entry: the terminal, or the headless batch renderer with --render.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/program.h"
 #include "app/start_options.h"
+#include "platform/executable_path.h"
+#include "platform/host_file_system.h"
 #include "screen/batch_render.h"
 
 namespace {
 
 // Fonts for the batch renderer: --fonts, else the current directory when it
 // holds them, else the run directory beside the executable.
-std::string fontDirectoryFor(const zz::CommandLine& cl) {
-    namespace fs = std::filesystem;
+std::string fontDirectoryFor(const zz::CommandLine& cl, const zz::FileSystem& files) {
+    const std::string marker = "C01214.FNT";
     if (auto it = cl.hostOptions.find("fonts"); it != cl.hostOptions.end()) return it->second;
-    std::error_code ec;
-    if (fs::exists("C01214.FNT", ec)) return ".";
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(exe.parent_path() / "run" / "C01214.FNT", ec)) return (exe.parent_path() / "run").string();
-    return ".";
+    if (files.exists(marker)) return ".";
+    std::string run = zz::runDirectoryBesideExecutable(files, marker);
+    return run.empty() ? "." : run;
 }
 
 int runBatchRender(const zz::CommandLine& cl) {
+    zz::HostFileSystem files;
     zz::BatchRenderOptions o;
     auto range = cl.hostOptions.equal_range("render");
     for (auto it = range.first; it != range.second; ++it)
@@ -48,8 +47,8 @@ int runBatchRender(const zz::CommandLine& cl) {
         std::fprintf(stderr, "--render: --png=AUSGABE und/oder --text angeben\n");
         return 2;
     }
-    o.fontDirectory = fontDirectoryFor(cl);
-    return zz::renderFiles(o);
+    o.fontDirectory = fontDirectoryFor(cl, files);
+    return zz::renderFiles(o, files);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/panel_bitmaps.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "config/colour_clamp.h"
@@ -84,14 +83,12 @@ bool decodePanelRecord(const uint8_t* data, size_t size, int bitsPerPixel, Panel
     return true;
 }
 
-bool PanelBitmapFile::open(const std::string& hostPath, PanelFileKind kind) {
+bool PanelBitmapFile::open(const FileSystem& files, const std::string& hostPath, PanelFileKind kind) {
     close();
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
     // An empty or unreadable file has no records to offer.
-    if (in.bad() || bytes.empty()) return false;
-    assign(std::move(bytes), kind);
+    if (files.readFile(hostPath, bytes) != DosOk || bytes.empty()) return false;
+    assign(std::vector<uint8_t>(bytes.begin(), bytes.end()), kind);
     return true;
 }
 

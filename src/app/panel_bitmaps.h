@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/screen_layout.h"
+#include "platform/file_system.h"
 #include "platform/framebuffer.h"
 
 namespace zz {
@@ -57,7 +58,7 @@ bool decodePanelRecord(const uint8_t* data, size_t size, int bitsPerPixel, Panel
 class PanelBitmapFile {
 public:
     // Reads the whole file (it is small and stays available for the run).
-    bool open(const std::string& hostPath, PanelFileKind kind);
+    bool open(const FileSystem& files, const std::string& hostPath, PanelFileKind kind);
     // Takes the file's bytes directly.
     void assign(std::vector<uint8_t> bytes, PanelFileKind kind);
     void close() { bytes_.clear(); open_ = false; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 
 #include "app/command_tables.h"
@@ -91,7 +90,7 @@ int Program::run() {
     startUp();
     runMainLoop();
     // Settings changed during the run survive it.
-    writeConfiguration(settings_, homeFile("ZOZIZOZU.INI", true), *messageSink_);
+    writeConfiguration(files_, settings_, homeFile("ZOZIZOZU.INI", true), *messageSink_);
     exitWithMessage(0);
 }
 
@@ -102,7 +101,7 @@ void Program::startUp() {
 
     // The start-up directory becomes the home directory.
     homeHost_ = DosFileSystem::hostWorkingDirectory();
-    hostSettings_.readFile(homeHost_ + "/" + kHostSettingsFile);
+    hostSettings_.readFile(files_, homeHost_ + "/" + kHostSettingsFile);
     for (const std::string& d : hostSettings_.all("drive")) {
         if (d.size() < 3 || d[1] != ':' || !dos_.setDrive(d[0], d.substr(2)))
             std::fprintf(stderr, "Laufwerksangabe nicht verwendbar: %s\n", d.c_str());
@@ -197,12 +196,11 @@ void Program::openDisplay() {
     if (headless_) {
         std::vector<ScriptCommand> commands;
         if (auto path = hostSettings_.get("script")) {
-            std::ifstream in(*path, std::ios::binary);
-            if (!in) {
+            std::string source;
+            if (files_.readFile(*path, source) != DosOk) {
                 std::fprintf(stderr, "Skript nicht lesbar: %s\n", path->c_str());
                 std::exit(1);
             }
-            std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::string error;
             if (!parseScript(source, commands, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
@@ -233,11 +231,11 @@ void Program::loadFonts() {
     // page format changes the cell height.
     decoder_ = std::make_unique<Decoder>();
     renderer_ = std::make_unique<PageRenderer>(*decoder_, *primitives_);
-    renderer_->setFontDirectory(homeHost_);
+    renderer_->setFontDirectory(files_, homeHost_);
     renderer_->setFatalHandler([this](int message) { exitWithMessage(static_cast<uint16_t>(message)); });
     decoder_->setDisplay(renderer_.get());
     if (!renderer_->loadFonts(geometryOf(adapter_).textCellHeight)) exitWithMessage(FatalCharacterFont);
-    if (menuFont_.loadMenuFont(homeFile("MENUFONT.FNT")) != FontLoadResult::Loaded) exitWithMessage(FatalMenuFont);
+    if (menuFont_.loadMenuFont(files_, homeFile("MENUFONT.FNT")) != FontLoadResult::Loaded) exitWithMessage(FatalMenuFont);
     primitives_->setMenuFont(menuFont_.data().data(), menuFont_.data().size());
 }
 
@@ -254,13 +252,13 @@ void Program::checkFixedFiles() {
     for (const Fixed& f : files) {
         if (!dos_.fileExists(homeDirectory_ + f.name)) exitWithMessage(f.message);
         if (f.message == FatalMessageFile) {
-            messages_ = std::make_unique<MessageFile>(homeFile(f.name));
+            messages_ = std::make_unique<MessageFile>(files_, homeFile(f.name));
             if (!messages_->open()) exitWithMessage(FatalMessageFile);
             messageSink_ = std::make_unique<StderrMessages>(*messages_);
         }
         if (f.message == FatalPanelBitmaps) {
             PanelFileKind kind = adapter_ == VideoAdapter::VGA ? PanelFileKind::Colour : PanelFileKind::Mono;
-            if (!panelFile_.open(homeFile(f.name), kind)) exitWithMessage(FatalPanelBitmaps);
+            if (!panelFile_.open(files_, homeFile(f.name), kind)) exitWithMessage(FatalPanelBitmaps);
         }
     }
 }
@@ -270,7 +268,7 @@ void Program::configure() {
     applyInterfaceColourDefaults(settings_, hercules);
     applyConfigDefaults(settings_, homeDirectory_, hercules);
     userData_.paths.path.fill(homeDirectory_);
-    readConfiguration(settings_, homeFile("ZOZIZOZU.INI"), *messageSink_, !hercules);
+    readConfiguration(files_, settings_, homeFile("ZOZIZOZU.INI"), *messageSink_, !hercules);
     if (commandLine_.options.standardColours) applyInterfaceColourDefaults(settings_, hercules);
     // --service=host[:port] chooses network access to that service, as the
     // access dialog would; the choice is kept in the configuration.
@@ -289,7 +287,7 @@ void Program::loadAndStartDriver() {
     host.clock = clock_.get();
     host.lines = lines_;
     registerBuiltInDrivers(drivers_, host);
-    registerDemoDriver(drivers_, homeFile("DEMO"), lines_);
+    registerDemoDriver(drivers_, files_, homeFile("DEMO"), lines_);
     DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
         std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
         if (!dos_.fileExists(path)) return std::nullopt;
@@ -414,8 +412,9 @@ void Program::prepareMainLoop() {
     mainLoop_->drawMainScreen();
     // The user's data and the country profile.
     std::string userFile = settings_.USERNAME.empty() ? std::string() : userDataFileName(settings_.USERNAME);
-    userData_.loadAtStartUp(settings_.USERNAME, userFile.empty() ? std::string() : homeFile(userFile), activeMessages_);
-    country_.loadCountryProfile(settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), activeMessages_, true);
+    userData_.loadAtStartUp(files_, settings_.USERNAME, userFile.empty() ? std::string() : homeFile(userFile),
+                            activeMessages_);
+    country_.loadCountryProfile(files_, settings_.COUNTRY, homeFile("ZOZIZOZU.LND"), activeMessages_, true);
     decoder_->settings().endOfPageByte = country_.profile.endOfPageByte();
     connection_->setCountryProfile(&country_.profile);
     showStartPage();
@@ -443,9 +442,7 @@ void Program::showStartPage() {
 bool Program::screenshot(const std::string& hostPath) { return writePng(hostPath, *framebuffer_); }
 
 bool Program::dumpPage(const std::string& hostPath) {
-    std::ofstream out(hostPath, std::ios::binary);
-    out << pageTextUtf8(decoder_->page());
-    return static_cast<bool>(out.flush());
+    return files_.writeFile(hostPath, pageTextUtf8(decoder_->page())) == DosOk;
 }
 
 bool Program::pageContains(const std::string& cp437Text) {
@@ -498,7 +495,7 @@ void Program::exitWithMessage(uint16_t number) {
     int failures = script_ ? script_->failures() : 0;
     if (number != 0) {
         std::string text;
-        if (!messages_) messages_ = std::make_unique<MessageFile>(homeFile("ZOZIZOZU.STR"));
+        if (!messages_) messages_ = std::make_unique<MessageFile>(files_, homeFile("ZOZIZOZU.STR"));
         messages_->lookupMessage(number, text, kFatalTextCapacity);
         messages_.reset();
         std::printf("\n%s\n", cp437ToUtf8(text).c_str());

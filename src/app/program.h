@@ -23,6 +23,7 @@
 #include "messages/stderr_messages.h"
 #include "platform/dos_files.h"
 #include "platform/framebuffer.h"
+#include "platform/host_file_system.h"
 #include "platform/host_input.h"
 #include "platform/script_input.h"
 #include "platform/tick_clock.h"
@@ -102,6 +103,7 @@ private:
     void shutdown();
 
     CommandLine commandLine_;
+    HostFileSystem files_;  // every whole-file read and write of the run
     HostSettings hostSettings_;
     DosFileSystem dos_;
     std::string homeHost_;       // the start-up directory on the host
@@ -134,7 +136,7 @@ private:
 
     Settings settings_;
     DriverRegistry drivers_;
-    DriverSlots driverSlots_;
+    DriverSlots driverSlots_{files_};
     UserDataStore userData_;
     CountryState country_;
     std::shared_ptr<LineWatch> lines_ = std::make_shared<LineWatch>();

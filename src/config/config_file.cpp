@@ -1,10 +1,8 @@
 #include "config/config_file.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <new>
-#include <random>
-#include <system_error>
+
+#include "platform/ascii_case.h"
 
 namespace zz {
 
@@ -20,10 +18,6 @@ constexpr std::size_t ReadLimit = 16u * 1024 * 1024;
 bool isBlank(unsigned char c) { return c < 33; }
 
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-
-unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -82,71 +76,26 @@ void applyLine(Settings& settings, std::string_view line) {
 
 // "SCREEN" -> "Screen", "LINE_1" -> "Line_1".
 void appendDisplayName(std::string& out, const char* name) {
-    for (std::size_t i = 0; name[i] != '\0'; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        out.push_back(static_cast<char>(i == 0 ? upper(c) : lower(c)));
-    }
+    for (std::size_t i = 0; name[i] != '\0'; ++i)
+        out.push_back(i == 0 ? asciiUpper(name[i]) : asciiLower(name[i]));
 }
 
 enum class ReadResult { Missing, Unreadable, NoMemory, Read };
 
-ReadResult readWholeFile(const std::string& hostPath, std::string& bytes) {
-    std::error_code error;
-    // A directory cannot be opened as a file.
-    if (std::filesystem::is_directory(hostPath, error)) return ReadResult::Missing;
-    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (file == nullptr) return ReadResult::Missing;
-    ReadResult result = ReadResult::Read;
+ReadResult readWholeFile(const FileSystem& files, const std::string& hostPath, std::string& bytes) {
+    int result = DosOk;
     try {
-        char chunk[16384];
-        for (;;) {
-            std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-            if (bytes.size() + got > ReadLimit) {
-                result = ReadResult::NoMemory;
-                break;
-            }
-            bytes.append(chunk, got);
-            if (got < sizeof chunk) break;
-        }
-        if (result == ReadResult::Read && std::ferror(file)) result = ReadResult::Unreadable;
+        // One byte over the limit tells a file too large for the buffer.
+        result = files.readFile(hostPath, bytes, ReadLimit + 1);
     } catch (const std::bad_alloc&) {
-        result = ReadResult::NoMemory;
+        return ReadResult::NoMemory;
     }
-    std::fclose(file);
-    if (result == ReadResult::Read && bytes.empty()) result = ReadResult::Unreadable;
-    return result;
-}
-
-// Creates a new file beside `target` that no one else is writing.
-std::FILE* createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x~", static_cast<unsigned>(random()));
-        temporary = target;
-        temporary += suffix;
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
-        std::error_code error;
-        if (!std::filesystem::exists(temporary, error)) return nullptr;
-    }
-    return nullptr;
-}
-
-bool writeFileAtomically(const std::string& hostPath, const std::string& bytes) {
-    std::filesystem::path target(hostPath);
-    std::filesystem::path temporary;
-    std::FILE* file = createTemporary(target, temporary);
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(temporary, target, error);
-        if (!error) return true;
-    }
-    std::filesystem::remove(temporary, error);
-    return false;
+    if (result == DosReadFault) return ReadResult::Unreadable;
+    // A directory, a device or a file that cannot be opened counts as absent.
+    if (result != DosOk) return ReadResult::Missing;
+    if (bytes.size() > ReadLimit) return ReadResult::NoMemory;
+    if (bytes.empty()) return ReadResult::Unreadable;
+    return ReadResult::Read;
 }
 
 }  // namespace
@@ -216,10 +165,10 @@ std::string formatConfiguration(const Settings& settings) {
     return out;
 }
 
-void readConfiguration(Settings& settings, const std::string& hostPath, MessageSink& messages,
-                       bool colourAdapter) {
+void readConfiguration(const FileSystem& files, Settings& settings, const std::string& hostPath,
+                       MessageSink& messages, bool colourAdapter) {
     std::string bytes;
-    switch (readWholeFile(hostPath, bytes)) {
+    switch (readWholeFile(files, hostPath, bytes)) {
     case ReadResult::Missing:
         return;
     case ReadResult::Unreadable:
@@ -236,11 +185,12 @@ void readConfiguration(Settings& settings, const std::string& hostPath, MessageS
     settings.liveKeepAlive = settings.TIMEOUTON != 0;
 }
 
-int writeConfiguration(const Settings& settings, const std::string& hostPath,
+int writeConfiguration(FileSystem& files, const Settings& settings, const std::string& hostPath,
                        MessageSink& messages) {
     bool written = false;
     try {
-        written = writeFileAtomically(hostPath, formatConfiguration(settings));
+        const ReplaceRules rules{ReplacedPermissions::AsNewFile, false};
+        written = files.replaceFile(hostPath, formatConfiguration(settings), rules) == DosOk;
     } catch (const std::bad_alloc&) {
         written = false;
     }

@@ -5,6 +5,7 @@
 
 #include "config/config_table.h"
 #include "common/message_sink.h"
+#include "platform/file_system.h"
 
 namespace zz {
 
@@ -28,13 +29,14 @@ std::string formatConfiguration(const Settings& settings);
 // failed buffer allocation message 6 (error boxes). Afterwards the live colour
 // switch follows COLORS (only with a colour adapter) and the live keep-alive
 // switch follows TIMEOUTON.
-void readConfiguration(Settings& settings, const std::string& hostPath, MessageSink& messages,
-                       bool colourAdapter);
+void readConfiguration(const FileSystem& files, Settings& settings, const std::string& hostPath,
+                       MessageSink& messages, bool colourAdapter);
 
 // Writes the whole file: to a temporary file in the same directory, renamed
-// into place once every byte is written. Answers 1 when written; 0 when it
-// failed, after message 7 in an error box, leaving any old file unchanged.
-int writeConfiguration(const Settings& settings, const std::string& hostPath,
+// into place once every byte is written (with the permissions of a new file,
+// also over a read-only one). Answers 1 when written; 0 when it failed, after
+// message 7 in an error box, leaving any old file unchanged.
+int writeConfiguration(FileSystem& files, const Settings& settings, const std::string& hostPath,
                        MessageSink& messages);
 
 }  // namespace zz

@@ -1,8 +1,8 @@
 #include "config/country_profile.h"
 
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
+
+#include "platform/ascii_case.h"
 
 namespace zz {
 
@@ -10,8 +10,6 @@ namespace {
 
 constexpr int PageRows = 24;
 constexpr int PageColumns = 40;
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A leading decimal number in a two-column field; 0 when there is none.
 int16_t decimalField(std::string_view text, std::size_t at) {
@@ -29,7 +27,7 @@ int16_t decimalField(std::string_view text, std::size_t at) {
 uint8_t hexPair(std::string_view text, std::size_t at) {
     int value = 0;
     for (char c : text.substr(at, 2)) {
-        char u = upper(c);
+        char u = asciiUpper(c);
         int d;
         if (u >= '0' && u <= '9') d = u - '0';
         else if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
@@ -66,9 +64,9 @@ std::optional<PageSpan> CountryProfile::titleSpan() const {
 std::optional<CountryProfile> findCountryProfile(std::string_view fileText, std::string_view countryName) {
     if (countryName.empty()) return std::nullopt;
     std::string text(fileText.substr(0, CountryTextLimit));
-    for (char& c : text) c = upper(c);
+    for (char& c : text) c = asciiUpper(c);
     std::string name(countryName);
-    for (char& c : name) c = upper(c);
+    for (char& c : name) c = asciiUpper(c);
     std::size_t m = text.find(name);
     // A match whose line would reach beyond the examined text has no profile.
     if (m == std::string::npos || m + CountryLineLength > text.size()) return std::nullopt;
@@ -85,20 +83,15 @@ std::optional<CountryProfile> findCountryProfile(std::string_view fileText, std:
     return p;
 }
 
-int CountryState::loadCountryProfile(std::string& countryName, const std::string& lndHostPath, MessageSink& messages,
-                                     bool markLoaded) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(lndHostPath, ec)) in.open(lndHostPath, std::ios::binary);
-    if (!in.is_open()) {
+int CountryState::loadCountryProfile(const FileSystem& files, std::string& countryName,
+                                     const std::string& lndHostPath, MessageSink& messages, bool markLoaded) {
+    std::string text;
+    if (files.readFile(lndHostPath, text, CountryTextLimit) != DosOk) {
         messages.showMessage(BoxError, MessageCountryFileMissing);
         if (markLoaded) countryProfileLoaded = 0;
         return 0;
     }
-    for (char& c : countryName) c = upper(c);
-    std::string text(CountryTextLimit, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    for (char& c : countryName) c = asciiUpper(c);
     auto found = findCountryProfile(text, countryName);
     if (found) profile = *found;
     int result = found ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/message_sink.h"
+#include "platform/file_system.h"
 
 namespace zz {
 
@@ -71,8 +72,8 @@ struct CountryState {
     // message) or the file cannot be opened (message 50, error box); the
     // previous profile stays on failure. With `markLoaded` the flag
     // countryProfileLoaded is set to the result (start-up, the "Land" dialog).
-    int loadCountryProfile(std::string& countryName, const std::string& lndHostPath, MessageSink& messages,
-                           bool markLoaded);
+    int loadCountryProfile(const FileSystem& files, std::string& countryName, const std::string& lndHostPath,
+                           MessageSink& messages, bool markLoaded);
 };
 
 constexpr uint16_t MessageCountryFileMissing = 50;

@@ -1,8 +1,5 @@
 #include "config/user_data.h"
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 namespace zz {
@@ -165,64 +162,39 @@ int UserDataStore::decode(std::string_view bytes) {
     return decodeFrom(in, key_, user, paths);
 }
 
-int UserDataStore::loadUserData(const std::string& hostPath) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(hostPath, ec)) return 0;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return 0;
-    return decodeFrom(in, key_, user, paths);
+int UserDataStore::loadUserData(const FileSystem& files, const std::string& hostPath) {
+    // Read whole: a search path line of any length is skipped to its end.
+    std::string bytes;
+    if (files.readFile(hostPath, bytes) != DosOk) return 0;
+    return decode(bytes);
 }
 
-int UserDataStore::loadUserData(std::string_view name, const std::string& hostPath, std::string& userName) {
-    if (!loadUserData(hostPath)) return 0;
+int UserDataStore::loadUserData(const FileSystem& files, std::string_view name, const std::string& hostPath,
+                                std::string& userName) {
+    if (!loadUserData(files, hostPath)) return 0;
     if (auto n = userNameFor(name)) userName = *n;
     return 1;
 }
 
-int UserDataStore::saveUserData(std::string_view name, const std::string& hostPath, std::string& userName) const {
-    if (!saveUserData(hostPath)) return 0;
+int UserDataStore::saveUserData(FileSystem& files, std::string_view name, const std::string& hostPath,
+                                std::string& userName) const {
+    if (!saveUserData(files, hostPath)) return 0;
     if (auto n = userNameFor(name)) userName = *n;
     return 1;
 }
 
-int UserDataStore::loadAtStartUp(std::string& userName, const std::string& hostPath, MessageSink& messages) {
-    if (loadUserData(hostPath)) return 1;
+int UserDataStore::loadAtStartUp(const FileSystem& files, std::string& userName, const std::string& hostPath,
+                                 MessageSink& messages) {
+    if (loadUserData(files, hostPath)) return 1;
     userName.clear();
     messages.showMessage(BoxError, MessageUserDataMissing);
     return 0;
 }
 
-int UserDataStore::saveUserData(const std::string& hostPath) const {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(hostPath, ec)) return 0;
-    std::random_device rd;
-    std::ostringstream tmpName;
-    tmpName << hostPath << ".~" << std::hex << rd();
-    const std::string tmp = tmpName.str();
-
-    std::string bytes = encode();
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            // Owner only before a single byte of the passwords is written.
-            fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-            if (!ec) {
-                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                out.flush();
-                ok = static_cast<bool>(out);
-            }
-            out.close();
-            ok = ok && !out.fail();
-        }
-    }
-    if (ok) {
-        fs::rename(tmp, hostPath, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    return ok ? 1 : 0;
+int UserDataStore::saveUserData(FileSystem& files, const std::string& hostPath) const {
+    // Owner only before a single byte of the passwords is written.
+    const ReplaceRules rules{ReplacedPermissions::OwnerOnly, false};
+    return files.replaceFile(hostPath, encode(), rules) == DosOk ? 1 : 0;
 }
 
 }  // namespace zz

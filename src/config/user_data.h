@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/message_sink.h"
+#include "platform/file_system.h"
 
 namespace zz {
 
@@ -75,19 +76,23 @@ public:
 
     // Reads the .BPT file at hostPath. 1 loaded; 0 when the file cannot be
     // read or is shorter than the 80-byte block; then nothing changes.
-    int loadUserData(const std::string& hostPath);
+    int loadUserData(const FileSystem& files, const std::string& hostPath);
     // Writes the file at hostPath whole (temporary file renamed into place,
-    // readable by the owner only). 1 written, 0 failed; the old file stays.
-    int saveUserData(const std::string& hostPath) const;
+    // readable by the owner only, also over a read-only file). 1 written, 0
+    // failed; the old file stays.
+    int saveUserData(FileSystem& files, const std::string& hostPath) const;
 
     // The same, for the file of user `name` (the DOS name as given, whose
     // .BPT file the caller has mapped to hostPath): on success `userName`
     // (USERNAME) becomes the name without its extension, when that fits.
-    int loadUserData(std::string_view name, const std::string& hostPath, std::string& userName);
-    int saveUserData(std::string_view name, const std::string& hostPath, std::string& userName) const;
+    int loadUserData(const FileSystem& files, std::string_view name, const std::string& hostPath,
+                     std::string& userName);
+    int saveUserData(FileSystem& files, std::string_view name, const std::string& hostPath,
+                     std::string& userName) const;
     // Start-up: loads the file of USERNAME; on failure empties USERNAME and
     // shows message 60 in an error box.
-    int loadAtStartUp(std::string& userName, const std::string& hostPath, MessageSink& messages);
+    int loadAtStartUp(const FileSystem& files, std::string& userName, const std::string& hostPath,
+                      MessageSink& messages);
 
     // The bytes saveUserData writes, and the decoding loadUserData applies.
     std::string encode() const;

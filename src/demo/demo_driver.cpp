@@ -2,8 +2,8 @@
 
 namespace zz {
 
-DemoDriver::DemoDriver(std::string pageDirectory, std::shared_ptr<LineWatch> lines)
-    : store_(std::move(pageDirectory)), service_(store_), lines_(std::move(lines)) {
+DemoDriver::DemoDriver(const FileSystem& files, std::string pageDirectory, std::shared_ptr<LineWatch> lines)
+    : store_(files, std::move(pageDirectory)), service_(store_), lines_(std::move(lines)) {
     if (lines_) lines_->attach(this);
 }
 
@@ -89,10 +89,11 @@ void DemoDriver::sendByte(uint16_t byte) {
     service_.receive(b);
 }
 
-void registerDemoDriver(DriverRegistry& registry, std::string pageDirectory, std::shared_ptr<LineWatch> lines) {
+void registerDemoDriver(DriverRegistry& registry, const FileSystem& files, std::string pageDirectory,
+                        std::shared_ptr<LineWatch> lines) {
     registry.add(std::string(DemoDriverName),
-                 [directory = std::move(pageDirectory), lines = std::move(lines)](const DriverDescriptor&) {
-                     return std::unique_ptr<AccessDriver>(std::make_unique<DemoDriver>(directory, lines));
+                 [&files, directory = std::move(pageDirectory), lines = std::move(lines)](const DriverDescriptor&) {
+                     return std::unique_ptr<AccessDriver>(std::make_unique<DemoDriver>(files, directory, lines));
                  });
 }
 

@@ -23,10 +23,10 @@ constexpr int16_t DemoNothing = 2;
 
 class DemoDriver : public AccessDriver, public PollableLine {
 public:
-    // `pageDirectory`: host path of the folder holding DEMO.IDX and the
-    // page files (the home directory's DEMO folder). With `lines` the driver
+    // `pageDirectory`: host path in `files` of the folder holding DEMO.IDX
+    // and the page files (the home directory's DEMO folder). With `lines` the driver
     // is announced to the program's waits for as long as it lives.
-    explicit DemoDriver(std::string pageDirectory, std::shared_ptr<LineWatch> lines = nullptr);
+    DemoDriver(const FileSystem& files, std::string pageDirectory, std::shared_ptr<LineWatch> lines = nullptr);
     ~DemoDriver() override;
     DemoDriver(const DemoDriver&) = delete;
     DemoDriver& operator=(const DemoDriver&) = delete;
@@ -56,9 +56,10 @@ private:
     bool identifying_ = false;  // the user identification runs up to a 0 byte
 };
 
-// Registers "DEMO" with pages from `pageDirectory` (a host path); its
-// drivers attach to `lines` (the same LineWatch the other built-in drivers use).
-void registerDemoDriver(DriverRegistry& registry, std::string pageDirectory,
+// Registers "DEMO" with pages from `pageDirectory` (a host path in `files`,
+// which must outlive the registry); its drivers attach to `lines` (the same
+// LineWatch the other built-in drivers use).
+void registerDemoDriver(DriverRegistry& registry, const FileSystem& files, std::string pageDirectory,
                         std::shared_ptr<LineWatch> lines = nullptr);
 
 }  // namespace zz

@@ -1,7 +1,6 @@
 #include "demo/demo_service.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "demo/cept_writer.h"
 #include "platform/ascii_case.h"
@@ -21,8 +20,8 @@ constexpr char DynamicMark = '!';
 constexpr size_t InputCapacity = 36;  // the input row keeps its echo on one line
 constexpr int LooseEchoCapacity = 38;
 // A page file larger than this is no page of ours.
-constexpr std::streamsize PageFileLimit = 64 * 1024;
-constexpr std::streamsize IndexFileLimit = 256 * 1024;
+constexpr size_t PageFileLimit = 64 * 1024;
+constexpr size_t IndexFileLimit = 256 * 1024;
 
 // The non-spacing marks as the terminal sends them (0xC1..0xCF, 0xC8 for
 // the umlauts): they combine with the letter after them into one cell.
@@ -39,16 +38,15 @@ std::string cleanPage(std::string bytes) {
 
 // ---------------------------------------------------------------- store
 
-DemoPageStore::DemoPageStore(std::string directory) : directory_(std::move(directory)) {}
+DemoPageStore::DemoPageStore(const FileSystem& files, std::string directory)
+    : files_(&files), directory_(std::move(directory)) {}
 
 bool DemoPageStore::load() {
     pages_.clear();
-    if (directory_.empty()) return false;
-    std::ifstream in(directory_ + "/" + std::string(DemoIndexFileName), std::ios::binary);
-    if (!in) return false;
-    std::string text(static_cast<size_t>(IndexFileLimit), '\0');
-    in.read(text.data(), IndexFileLimit);
-    text.resize(static_cast<size_t>(in.gcount()));
+    if (!files_ || directory_.empty()) return false;
+    std::string text;
+    const std::string index = directory_ + "/" + std::string(DemoIndexFileName);
+    if (files_->readFile(index, text, IndexFileLimit) != DosOk) return false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -77,12 +75,9 @@ const DemoPageInfo* DemoPageStore::find(std::string_view id) const {
 std::string DemoPageStore::bytes(std::string_view id) const {
     if (!find(id)) return {};
     if (auto it = memory_.find(id); it != memory_.end()) return it->second;
-    if (directory_.empty()) return {};
-    std::ifstream in(directory_ + "/" + demoPageFileName(id), std::ios::binary);
-    if (!in) return {};
-    std::string data(static_cast<size_t>(PageFileLimit), '\0');
-    in.read(data.data(), PageFileLimit);
-    data.resize(static_cast<size_t>(in.gcount()));
+    if (!files_ || directory_.empty()) return {};
+    std::string data;
+    if (files_->readFile(directory_ + "/" + demoPageFileName(id), data, PageFileLimit) != DosOk) return {};
     if (data.empty()) return {};
     return cleanPage(std::move(data));
 }

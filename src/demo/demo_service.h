@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/demo_page_compiler.h"
+#include "platform/file_system.h"
 
 namespace zz {
 
@@ -21,7 +22,10 @@ namespace zz {
 // plus pages held in memory (tests, pages made at run time).
 class DemoPageStore {
 public:
-    explicit DemoPageStore(std::string directory = {});
+    // Pages in memory only.
+    DemoPageStore() = default;
+    // Pages from `directory` of `files` as well.
+    DemoPageStore(const FileSystem& files, std::string directory);
 
     // (Re)reads the index of the directory; false when it has none. Pages
     // added in memory stay.
@@ -35,6 +39,7 @@ public:
     std::string bytes(std::string_view id) const;
 
 private:
+    const FileSystem* files_ = nullptr;
     std::string directory_;
     std::vector<DemoPageInfo> pages_;         // from the index
     std::vector<DemoPageInfo> memoryPages_;   // added in memory; these win

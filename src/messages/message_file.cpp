@@ -1,8 +1,5 @@
 #include "messages/message_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace zz {
@@ -36,16 +33,13 @@ void cutToCapacity(std::string& text, size_t capacity) {
 
 }  // namespace
 
-MessageFile::MessageFile(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+MessageFile::MessageFile(const FileSystem& files, std::string hostPath)
+    : files_(&files), hostPath_(std::move(hostPath)) {}
 
 bool MessageFile::open() {
     if (loaded_) return true;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(hostPath_, error)) return false;
-    std::ifstream in(hostPath_, std::ios::binary);
-    if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string data;
+    if (files_->readFile(hostPath_, data) != DosOk) return false;
 
     lines_.clear();
     size_t start = 0;

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zz {
 
 class MessageFile {
@@ -33,9 +35,9 @@ public:
     static constexpr size_t kFatalCapacity = 99;
     static constexpr size_t kMenuCapacity = 26;
 
-    // `hostPath`: where ZOZIZOZU.STR lies. Nothing is read before the first
-    // lookup (or `open`).
-    explicit MessageFile(std::string hostPath);
+    // `hostPath`: where ZOZIZOZU.STR lies in `files`. Nothing is read before
+    // the first lookup (or `open`).
+    MessageFile(const FileSystem& files, std::string hostPath);
 
     // Reads the file unless that was done already; false when it cannot be
     // read. Start-up uses it to check that the file exists.
@@ -71,6 +73,7 @@ private:
 
     static const char* builtInText(uint16_t number);
 
+    const FileSystem* files_;
     std::string hostPath_;
     bool loaded_ = false;
     bool rewindBeforeLookup_ = true;

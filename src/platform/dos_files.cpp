@@ -11,6 +11,7 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/ascii_case.h"
 #include "platform/code_page.h"
 
 namespace zz {
@@ -18,10 +19,10 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// A drive letter in either case as its capital; 0 for anything else.
 int upperLetter(char c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 'A' && c <= 'Z') return c;
-    return 0;
+    const char u = asciiUpper(c);
+    return u >= 'A' && u <= 'Z' ? u : 0;
 }
 
 int errnoToDos(int e, int missing) {

@@ -7,19 +7,20 @@
 
 namespace zz {
 
-int DosReplaceFile::begin(const DosFileSystem& fs, std::string_view dosPath) {
+int DosReplaceFile::begin(const DosFileSystem& fs, std::string_view dosPath, const ReplaceRules& rules) {
     abandon();
     std::string host;
     int r = fs.resolve(dosPath, true, host);
     if (r != DosOk) return r;
-    return beginHost(host);
+    return beginHost(host, rules);
 }
 
-int DosReplaceFile::beginHost(const std::string& hostPath) {
+int DosReplaceFile::beginHost(const std::string& hostPath, const ReplaceRules& rules) {
     abandon();
     struct stat st;
     if (::stat(hostPath.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return DosAccessDenied;
+        if (!S_ISREG(st.st_mode)) return DosAccessDenied;
+        if (rules.readOnlyRefuses && !(st.st_mode & S_IWUSR)) return DosAccessDenied;
     }
     size_t slash = hostPath.rfind('/');
     if (slash == std::string::npos) return DosPathNotFound;
@@ -30,7 +31,13 @@ int DosReplaceFile::beginHost(const std::string& hostPath) {
         int r = file_.openHost(stem + std::to_string(attempt), DosOpenMode::CreateNew);
         if (r == DosFileExists) continue;
         if (r != DosOk) return r;
+        if (rules.permissions == ReplacedPermissions::OwnerOnly &&
+            ::chmod(file_.hostPath().c_str(), S_IRUSR | S_IWUSR) != 0) {
+            file_.discard();
+            return DosAccessDenied;
+        }
         target_ = hostPath;
+        rules_ = rules;
         failed_ = false;
         return DosOk;
     }
@@ -48,7 +55,8 @@ bool DosReplaceFile::commit() {
     std::string temporary = file_.hostPath();
     bool ok = !failed_ && file_.flush();
     struct stat st;
-    if (ok && ::stat(target_.c_str(), &st) == 0) ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
+    const bool keepOld = rules_.permissions == ReplacedPermissions::KeepOld;
+    if (ok && keepOld && ::stat(target_.c_str(), &st) == 0) ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
     ok = file_.close() && ok;
     if (ok) ok = std::rename(temporary.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());

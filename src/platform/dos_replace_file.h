@@ -10,6 +10,20 @@
 
 namespace zz {
 
+// The permissions the new contents get.
+enum class ReplacedPermissions {
+    KeepOld,    // those of the file replaced (a new file's when there was none)
+    AsNewFile,  // those of any newly created file
+    OwnerOnly,  // read and write for the owner alone, set before anything is written
+};
+
+struct ReplaceRules {
+    ReplacedPermissions permissions = ReplacedPermissions::KeepOld;
+    // A file without write permission is read-only as on DOS and refused (5).
+    // Without this only the directory decides, as for any renamed file.
+    bool readOnlyRefuses = true;
+};
+
 class DosReplaceFile {
 public:
     DosReplaceFile() = default;
@@ -17,11 +31,11 @@ public:
     DosReplaceFile(const DosReplaceFile&) = delete;
     DosReplaceFile& operator=(const DosReplaceFile&) = delete;
 
-    // Starts writing the file. 0, or why it cannot be written: 3 (directory
-    // missing), 5 (a directory or a read-only file of that name), or a
-    // critical error.
-    int begin(const DosFileSystem& fs, std::string_view dosPath);
-    int beginHost(const std::string& hostPath);
+    // Starts writing the file. 0, or why it cannot be written: 2 or 3
+    // (directory missing), 5 (a directory, or a read-only file of that name
+    // when the rules refuse it), or a critical error.
+    int begin(const DosFileSystem& fs, std::string_view dosPath, const ReplaceRules& rules = {});
+    int beginHost(const std::string& hostPath, const ReplaceRules& rules = {});
 
     // Writes that fail are remembered and make commit() fail.
     bool write(const void* data, size_t count);
@@ -32,7 +46,7 @@ public:
     void markFailed() { failed_ = true; }
     bool failed() const { return failed_; }
 
-    // Puts the new contents in place (the old file's permissions kept). False
+    // Puts the new contents in place (permissions as the rules say). False
     // when a write failed or the replacement did: then the old file is
     // unchanged and the temporary file removed.
     bool commit();
@@ -44,6 +58,7 @@ public:
 private:
     DosFile file_;
     std::string target_;
+    ReplaceRules rules_;
     bool failed_ = false;
 };
 

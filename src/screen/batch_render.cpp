@@ -1,7 +1,5 @@
 #include "screen/batch_render.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -15,49 +13,61 @@ namespace zz {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Larger inputs are certainly not pages; refusing them keeps memory bounded.
-constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
+constexpr std::size_t kMaxInputBytes = 64u << 20;
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& why) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+bool readWholeFile(const FileSystem& files, const std::string& path, std::vector<uint8_t>& data, std::string& why) {
+    if (files.isDirectory(path)) {
         why = "is a directory";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    // One byte over the limit tells a file too large.
+    const int result = files.readFile(path, bytes, kMaxInputBytes + 1);
+    if (result == DosReadFault) {
+        why = "cannot be read";
+        return false;
+    }
+    if (result != DosOk) {
         why = "cannot be opened";
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        why = "cannot be read";
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(size) > kMaxInputBytes) {
+    if (bytes.size() > kMaxInputBytes) {
         why = "is too large for a page";
         return false;
     }
-    in.seekg(0, std::ios::beg);
-    data.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) {
-        why = "cannot be read";
-        return false;
-    }
+    data.assign(bytes.begin(), bytes.end());
     return true;
+}
+
+// The file name of a path without directory and extension, as the name of
+// its image in an output directory.
+std::string stemOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0 && name != "..") name.resize(dot);
+    return name;
+}
+
+// The path with its extension (if any) replaced by `extension`.
+std::string withExtension(const std::string& path, const std::string& extension) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string name = path.substr(nameStart);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name == "..") return path + extension;
+    return path.substr(0, nameStart + dot) + extension;
 }
 
 // Everything one run needs, made once and reused for every file.
 class BatchRenderer {
 public:
-    explicit BatchRenderer(const BatchRenderOptions& o)
+    BatchRenderer(const BatchRenderOptions& o, const FileSystem& files)
         : options_(o), fb_(o.adapter), prim_(selectPrimitives(fb_)), renderer_(decoder_, *prim_) {
         layout_ = pageLayoutFor(o.adapter, o.mouseArea);
         renderer_.applyLayout(layout_);
-        renderer_.setFontDirectory(o.fontDirectory);
+        renderer_.setFontDirectory(files, o.fontDirectory);
         renderer_.setFatalHandler([this](int) { fontFailed_ = true; });
         const bool colours = o.adapter != VideoAdapter::Hercules;
         renderer_.settings().colours = colours;
@@ -127,27 +137,25 @@ std::string pageTextUtf8(const PageMemory& page) {
     return out;
 }
 
-int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostream& err) {
+int renderFiles(const BatchRenderOptions& options, FileSystem& files, std::ostream& out, std::ostream& err) {
     const bool images = !options.png.empty();
-    std::error_code ec;
-    const bool toDirectory = images && (options.files.size() != 1 || fs::is_directory(options.png, ec) ||
+    const bool toDirectory = images && (options.files.size() != 1 || files.isDirectory(options.png) ||
                                         options.png.back() == '/');
     if (toDirectory) {
-        fs::create_directories(options.png, ec);
-        if (!fs::is_directory(options.png, ec)) {
+        if (!files.makeDirectories(options.png)) {
             err << "zozizozu: output directory " << options.png << " cannot be created\n";
             return 1;
         }
     }
 
-    BatchRenderer batch(options);
+    BatchRenderer batch(options, files);
     if (images && !batch.prepareFonts(err)) return 1;
 
     int result = 0;
     std::vector<uint8_t> data;
     for (const std::string& file : options.files) {
         std::string why;
-        if (!readWholeFile(file, data, why)) {
+        if (!readWholeFile(files, file, data, why)) {
             err << "zozizozu: " << file << " " << why << "\n";
             result = 1;
             continue;
@@ -158,7 +166,9 @@ int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostre
         }
         std::string pngPath;
         if (images) {
-            pngPath = toDirectory ? (fs::path(options.png) / fs::path(file).stem()).string() + ".png" : options.png;
+            std::string directory = options.png;
+            if (directory.back() != '/') directory += '/';
+            pngPath = toDirectory ? directory + stemOf(file) + ".png" : options.png;
             if (!writePngRegion(pngPath, batch.framebuffer(), batch.windowRect())) {
                 err << "zozizozu: " << pngPath << " cannot be written\n";
                 result = 1;
@@ -167,9 +177,8 @@ int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostre
         if (options.text) {
             const std::string text = pageTextUtf8(batch.page());
             if (images) {
-                const std::string txtPath = fs::path(pngPath).replace_extension(".txt").string();
-                std::ofstream t(txtPath, std::ios::binary);
-                if (!(t << text) || !t.flush()) {
+                const std::string txtPath = withExtension(pngPath, ".txt");
+                if (files.writeFile(txtPath, text) != DosOk) {
                     err << "zozizozu: " << txtPath << " cannot be written\n";
                     result = 1;
                 }
@@ -183,6 +192,8 @@ int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostre
     return result;
 }
 
-int renderFiles(const BatchRenderOptions& options) { return renderFiles(options, std::cout, std::cerr); }
+int renderFiles(const BatchRenderOptions& options, FileSystem& files) {
+    return renderFiles(options, files, std::cout, std::cerr);
+}
 
 }  // namespace zz

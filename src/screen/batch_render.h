@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/framebuffer.h"
 
 namespace zz {
@@ -26,8 +27,9 @@ struct BatchRenderOptions {
 
 // Answers 0 when every file was rendered, 1 otherwise; problems are reported
 // on `err` one line each, text output goes to `out`.
-int renderFiles(const BatchRenderOptions& options, std::ostream& out, std::ostream& err);
-int renderFiles(const BatchRenderOptions& options);
+// Pages are read, and images and texts written, through `files`.
+int renderFiles(const BatchRenderOptions& options, FileSystem& files, std::ostream& out, std::ostream& err);
+int renderFiles(const BatchRenderOptions& options, FileSystem& files);
 
 // The page rows as UTF-8, one line each, trailing blanks removed.
 class PageMemory;

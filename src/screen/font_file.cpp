@@ -1,7 +1,6 @@
 #include "screen/font_file.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace zz {
 
@@ -11,38 +10,27 @@ namespace {
 // larger file is read only this far, so a stray huge file cannot eat memory.
 constexpr size_t kMaxFontFileBytes = 1 << 20;
 
-bool readFontFile(const std::string& hostPath, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    uint8_t buf[8192];
-    bool ok = true;
-    while (out.size() < kMaxFontFileBytes) {
-        size_t n = std::fread(buf, 1, std::min(sizeof buf, kMaxFontFileBytes - out.size()), f);
-        out.insert(out.end(), buf, buf + n);
-        if (n == 0) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    return ok;
+bool readFontFile(const FileSystem& files, const std::string& hostPath, std::vector<uint8_t>& out) {
+    std::string bytes;
+    if (files.readFile(hostPath, bytes, kMaxFontFileBytes) != DosOk) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 }  // namespace
 
-FontLoadResult FontFile::loadCharacterFont(const std::string& hostPath, int cellHeight) {
+FontLoadResult FontFile::loadCharacterFont(const FileSystem& files, const std::string& hostPath, int cellHeight) {
     std::vector<uint8_t> file;
-    if (!readFontFile(hostPath, file)) {
+    if (!readFontFile(files, hostPath, file)) {
         release();
         return FontLoadResult::OpenFailed;
     }
     return loadCharacterFontImage(file, cellHeight);
 }
 
-FontLoadResult FontFile::loadMenuFont(const std::string& hostPath) {
+FontLoadResult FontFile::loadMenuFont(const FileSystem& files, const std::string& hostPath) {
     std::vector<uint8_t> file;
-    if (!readFontFile(hostPath, file)) {
+    if (!readFontFile(files, hostPath, file)) {
         release();
         return FontLoadResult::OpenFailed;
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zz {
 
 // Why a font file was refused. Every refusal is fatal for the caller:
@@ -39,9 +41,9 @@ public:
 
     // Loads a character font for cells of `cellHeight` pixel rows (10, 12, 14,
     // 17) from a host path. On refusal the font is left empty.
-    FontLoadResult loadCharacterFont(const std::string& hostPath, int cellHeight);
+    FontLoadResult loadCharacterFont(const FileSystem& files, const std::string& hostPath, int cellHeight);
     // Loads MENUFONT.FNT (8 x 14) from a host path.
-    FontLoadResult loadMenuFont(const std::string& hostPath);
+    FontLoadResult loadMenuFont(const FileSystem& files, const std::string& hostPath);
 
     // The same checks on a file image already in memory (whole file, header included).
     FontLoadResult loadCharacterFontImage(std::span<const uint8_t> file, int cellHeight);

@@ -67,7 +67,8 @@ bool PageRenderer::loadFonts(int cellHeight) {
         if (!dir.empty() && dir.back() != '/') dir += '/';
         for (int i = 0; i < 4; ++i) {
             const std::string path = dir + characterFontName(kFontLetters[i], 12, cellHeight);
-            if (set[static_cast<size_t>(i)].loadCharacterFont(path, cellHeight) != FontLoadResult::Loaded) {
+            if (!fontFiles_ ||
+                set[static_cast<size_t>(i)].loadCharacterFont(*fontFiles_, path, cellHeight) != FontLoadResult::Loaded) {
                 for (int k = 0; k < 4; ++k) prim_.setGlyphFont(k, GlyphFontView{});
                 fontHeight_ = 0;
                 return false;

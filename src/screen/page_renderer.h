@@ -49,8 +49,12 @@ public:
     // Applies a layout: the page window here and the geometry in the page memory.
     void applyLayout(const PageLayout& layout);
 
-    // Fonts come from this host directory (the home directory of the run).
-    void setFontDirectory(const std::string& hostDirectory) { fontDirectory_ = hostDirectory; }
+    // Fonts come from this host directory of `files` (the home directory of
+    // the run); without one no font loads.
+    void setFontDirectory(const FileSystem& files, const std::string& hostDirectory) {
+        fontFiles_ = &files;
+        fontDirectory_ = hostDirectory;
+    }
     // Called with message 1 when a font cannot be loaded (fatal for the program).
     void setFatalHandler(std::function<void(int)> handler) { fatal_ = std::move(handler); }
     // Loads the four fonts for `cellHeight` unless loaded already; answers
@@ -109,6 +113,7 @@ private:
     PrimitiveTable& prim_;
     RenderSettings settings_;
     PageWindow window_;
+    const FileSystem* fontFiles_ = nullptr;
     std::string fontDirectory_ = ".";
     std::function<void(int)> fatal_;
     // Fonts per cell height, so format changes do not read the files again.

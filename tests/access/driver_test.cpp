@@ -9,6 +9,8 @@
 #include "access/driver_registry.h"
 #include "access/driver_slots.h"
 #include "access/null_driver.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
 #include "config/config_table.h"
 
 namespace fs = std::filesystem;
@@ -110,23 +112,24 @@ public:
     }
 
     fs::path dir_;
+    HostFileSystem files_;
 };
 
 TEST_F(DriverDir, ReadingAHugeFileStopsAtTheCapacity) {
     write("BIG.DRV", buildDriverFile("NULL\r\n", "") + std::string(2'000'000, ';'));
-    EXPECT_EQ(readDriverFile((dir_ / "BIG.DRV").string()).error, DriverFileError::TooBig);
-    EXPECT_EQ(readDriverFile((dir_ / "MISSING.DRV").string()).error, DriverFileError::CannotOpen);
-    EXPECT_EQ(readDriverFile(dir_.string()).error, DriverFileError::CannotOpen);
+    EXPECT_EQ(readDriverFile(files_, (dir_ / "BIG.DRV").string()).error, DriverFileError::TooBig);
+    EXPECT_EQ(readDriverFile(files_, (dir_ / "MISSING.DRV").string()).error, DriverFileError::CannotOpen);
+    EXPECT_EQ(readDriverFile(files_, dir_.string()).error, DriverFileError::CannotOpen);
 }
 
 TEST_F(DriverDir, IsdnMarkNeedsAllFiveBytes) {
     write("A.DRV", "ISDN-");
     write("B.DRV", "ISDN");
     write("C.DRV", "isdn-capi");
-    EXPECT_TRUE(isIsdnDriverFile((dir_ / "A.DRV").string()));
-    EXPECT_FALSE(isIsdnDriverFile((dir_ / "B.DRV").string()));
-    EXPECT_FALSE(isIsdnDriverFile((dir_ / "C.DRV").string()));
-    EXPECT_FALSE(isIsdnDriverFile((dir_ / "D.DRV").string()));
+    EXPECT_TRUE(isIsdnDriverFile(files_, (dir_ / "A.DRV").string()));
+    EXPECT_FALSE(isIsdnDriverFile(files_, (dir_ / "B.DRV").string()));
+    EXPECT_FALSE(isIsdnDriverFile(files_, (dir_ / "C.DRV").string()));
+    EXPECT_FALSE(isIsdnDriverFile(files_, (dir_ / "D.DRV").string()));
 }
 
 // --------------------------------------------------------------- the slots
@@ -174,7 +177,8 @@ public:
 
 TEST(DriverSlotsBinding, PlainDriverSeesSlotsFourToEightAsControl) {
     std::vector<Call> log;
-    DriverSlots slots;
+    MemoryFileSystem files;
+    DriverSlots slots(files);
     slots.bind(std::make_unique<RecordingDriver>(&log), "TEST");
     slots.driverInit(0x3F8, 4, 2400, DriverExtra::modemCode(0x8001));
     slots.driverInit(0, 0, 0, DriverExtra::path("N:\\BTX"));
@@ -198,7 +202,8 @@ TEST(DriverSlotsBinding, PlainDriverSeesSlotsFourToEightAsControl) {
 
 TEST(DriverSlotsBinding, ADriverFillingAllSlotsGetsTheNumberAndTheBlock) {
     std::vector<Call> log;
-    DriverSlots slots;
+    MemoryFileSystem files;
+    DriverSlots slots(files);
     slots.bind(std::make_unique<FullDriver>(&log), "ISDN");
     EXPECT_EQ(slots.driverConnect(0, "19306"), 0);
     std::vector<uint8_t> big(70000, 0x20);
@@ -209,7 +214,8 @@ TEST(DriverSlotsBinding, ADriverFillingAllSlotsGetsTheNumberAndTheBlock) {
 
 TEST(DriverSlotsBinding, ResultsKeepTheir16BitForm) {
     std::vector<Call> log;
-    DriverSlots slots;
+    MemoryFileSystem files;
+    DriverSlots slots(files);
     slots.bind(std::make_unique<RecordingDriver>(&log, static_cast<int16_t>(0x8103)), "TEST");
     int16_t r = slots.driverControl(7, 0xFFFF);
     EXPECT_LT(r, 0);
@@ -218,7 +224,8 @@ TEST(DriverSlotsBinding, ResultsKeepTheir16BitForm) {
 }
 
 TEST(DriverSlotsBinding, EmptySlotsFailInitAndAnswerNothing) {
-    DriverSlots slots;
+    MemoryFileSystem files;
+    DriverSlots slots(files);
     EXPECT_FALSE(slots.driverLoaded());
     EXPECT_LT(slots.driverInit(0, 0, 0, {}), 0);
     EXPECT_EQ(slots.driverPoll(), 0);
@@ -253,7 +260,7 @@ public:
     }
 
     DriverRegistry registry;
-    DriverSlots slots;
+    DriverSlots slots{files_};
     std::string driver = "MODEM.DRV";
     int16_t decoderNo = 1;
     int16_t index = 2;
@@ -480,21 +487,22 @@ std::string readAll(const fs::path& p) {
 
 TEST(GeneratedDrivers, EveryFileNamesItsBuiltInDriver) {
     const fs::path run = ZZ_RUN_DIR;
+    HostFileSystem host;
     const std::pair<const char*, const char*> files[] = {
         {"NULL.DRV", "NULL"}, {"NET.DRV", "NET"}, {"MODEM.DRV", "MODEM"},
         {"SERDEC.DRV", "SERDEC"}, {"DEMO.DRV", "DEMO"},
     };
     for (const auto& [file, name] : files) {
         SCOPED_TRACE(file);
-        auto r = readDriverFile((run / file).string());
+        auto r = readDriverFile(host, (run / file).string());
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.descriptor.name, name);
     }
-    EXPECT_TRUE(isIsdnDriverFile((run / "ISDN.DRV").string()));
+    EXPECT_TRUE(isIsdnDriverFile(host, (run / "ISDN.DRV").string()));
 
     // Only NULL is built in so far; the others fall back until registered.
     DriverRegistry registry;
-    DriverSlots slots;
+    DriverSlots slots(host);
     std::string driver = "NULL.DRV";
     int16_t decoderNo = 0, index = 0;
     auto locate = [&](const std::string& n) -> std::optional<std::string> { return (run / n).string(); };

@@ -17,6 +17,7 @@
 #include "access/driver_registry.h"
 #include "access/network_driver.h"
 #include "online_test_support.h"
+#include "platform/host_file_system.h"
 #include "platform/tcp_socket.h"
 
 using namespace zz;
@@ -127,7 +128,8 @@ TEST(BuiltInDrivers, GeneratedDriverFilesLoadThem) {
     for (const auto& c : cases) {
         std::string driver = c.file;
         int16_t kind = c.kind, index = 3;
-        DriverSlots slots;
+        HostFileSystem files;
+        DriverSlots slots(files);
         DriverLoadResult r = slots.loadDriver(DriverChoice{driver, kind, index}, registry, locate);
         EXPECT_EQ(r.configured, 1) << c.file;
         EXPECT_EQ(slots.driverName(), c.name);

@@ -9,6 +9,8 @@
 #include "app/panel_bitmaps.h"
 #include "screen/screen_layout.h"
 #include "platform/framebuffer.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
 #include "platform/png_image.h"
 
 namespace zz {
@@ -320,7 +322,22 @@ TEST(PanelRecords, MissingAndShortRecordsInAFile) {
     EXPECT_TRUE(f.readRecord(2, img));
     PanelBitmapFile closed;
     EXPECT_FALSE(closed.readRecord(0, img));
-    EXPECT_FALSE(closed.open("/nonexistent/ZOZIZOZU.BMP", PanelFileKind::Mono));
+
+    // Opening reads the whole file; a missing, empty or unreadable one has no records.
+    MemoryFileSystem files;
+    files.addFile("/zz/ZOZIZOZU.BMP", std::string(bytes.begin(), bytes.end()));
+    files.addFile("/zz/EMPTY.BMP", "");
+    files.addDevice("/zz/PIPE.BMP");
+    const std::pair<const char*, bool> opens[] = {
+        {"/zz/ZOZIZOZU.BMP", true}, {"/nonexistent/ZOZIZOZU.BMP", false}, {"/zz/EMPTY.BMP", false},
+        {"/zz/PIPE.BMP", false},    {"/zz", false},
+    };
+    for (const auto& [path, opened] : opens) {
+        EXPECT_EQ(closed.open(files, path, PanelFileKind::Mono), opened) << path;
+        EXPECT_EQ(closed.isOpen(), opened) << path;
+    }
+    ASSERT_TRUE(closed.open(files, "/zz/ZOZIZOZU.BMP", PanelFileKind::Mono));
+    EXPECT_EQ(closed.bytes(), bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -359,9 +376,10 @@ TEST(GeneratedPanelFiles, ExactRecordsWithFieldSizedImages) {
 }
 
 TEST(GeneratedPanelFiles, EveryFieldAndLookDecodesAtItsRectangle) {
+    HostFileSystem files;
     for (VideoAdapter a : kAdapters) {
         PanelBitmapFile f;
-        ASSERT_TRUE(f.open(runFile(panelFileName(a)), panelFileKindFor(a)));
+        ASSERT_TRUE(f.open(files, runFile(panelFileName(a)), panelFileKindFor(a)));
         ScreenLayout l = makeScreenLayout(a, PanelSide::Right);
         for (int n : allFields()) {
             for (PanelLook look : {PanelLook::Normal, PanelLook::Highlighted, PanelLook::Third}) {
@@ -381,9 +399,10 @@ TEST(GeneratedPanelFiles, EveryFieldAndLookDecodesAtItsRectangle) {
 }
 
 TEST(GeneratedPanelFiles, LooksDiffer) {
+    HostFileSystem files;
     PanelBitmapFile mono, colour;
-    ASSERT_TRUE(mono.open(runFile("ZOZIZOZU.BMP"), PanelFileKind::Mono));
-    ASSERT_TRUE(colour.open(runFile("ZOZIZOZU.VGA"), PanelFileKind::Colour));
+    ASSERT_TRUE(mono.open(files, runFile("ZOZIZOZU.BMP"), PanelFileKind::Mono));
+    ASSERT_TRUE(colour.open(files, runFile("ZOZIZOZU.VGA"), PanelFileKind::Colour));
     PanelImage a, b, c;
     for (int n : allFields()) {
         ASSERT_TRUE(colour.readRecord(2 * n, a));
@@ -417,8 +436,9 @@ struct DrawCase {
 class PanelDrawing : public testing::Test {
 protected:
     void load(VideoAdapter a) {
-        ASSERT_TRUE(file.open(runFile(panelFileName(a)), panelFileKindFor(a)));
+        ASSERT_TRUE(file.open(files, runFile(panelFileName(a)), panelFileKindFor(a)));
     }
+    HostFileSystem files;
     PanelBitmapFile file;
 };
 
@@ -625,13 +645,14 @@ TEST(PanelDrawingAnyFile, GarbageFilesStayInBounds) {
 // Draws each adapter's full screen frame (panel on both sides, key bar, one
 // field highlighted) into PNG files next to the build for review.
 TEST(PanelScreens, WriteReviewImages) {
+    HostFileSystem files;
     static const uint8_t kDisplay[16] = {0x00, 0x24, 0x12, 0x36, 0x09, 0x2D, 0x1B, 0x3F,
                                          0x38, 0x04, 0x02, 0x06, 0x01, 0x05, 0x03, 0x07};
     const char* names[] = {"ega", "vga", "hercules"};
     int i = 0;
     for (VideoAdapter a : kAdapters) {
         PanelBitmapFile f;
-        ASSERT_TRUE(f.open(runFile(panelFileName(a)), panelFileKindFor(a)));
+        ASSERT_TRUE(f.open(files, runFile(panelFileName(a)), panelFileKindFor(a)));
         for (PanelSide s : {PanelSide::Left, PanelSide::Right}) {
             ScreenLayout l = makeScreenLayout(a, s);
             Framebuffer fb(a);

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
+
 namespace zz {
 namespace {
 
@@ -70,6 +73,7 @@ public:
         fs::remove_all(path_, error);
     }
     const fs::path& path() const { return path_; }
+    HostFileSystem& files() { return files_; }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
@@ -78,6 +82,7 @@ public:
 
 private:
     fs::path path_;
+    HostFileSystem files_;
 };
 
 TEST(ConfigKeyTable, HasElevenSectionsInOrderAndUniqueKeys) {
@@ -136,7 +141,7 @@ TEST(ConfigDefaults, WrittenFileMatchesFixtureByteForByte) {
     TempDir dir;
     RecordingSink sink;
     fs::path file = dir.path() / "ZOZIZOZU.INI";
-    ASSERT_EQ(writeConfiguration(defaults(), file.string(), sink), 1);
+    ASSERT_EQ(writeConfiguration(dir.files(), defaults(), file.string(), sink), 1);
     EXPECT_TRUE(sink.shown.empty());
     std::string expected = readBytes(fs::path(ZZ_TEST_DIR) / "fixtures" / "defaults.ini");
     ASSERT_FALSE(expected.empty());
@@ -310,10 +315,10 @@ TEST(ConfigFile, RoundTripThroughDisk) {
     s.ME[3].clear();  // empty: no line, so the default comes back
     s.ME[4] = "Post holen";
     s.MA[4] = "POST.BPM";
-    ASSERT_EQ(writeConfiguration(s, file, sink), 1);
+    ASSERT_EQ(writeConfiguration(dir.files(), s, file, sink), 1);
 
     Settings back = defaults();
-    readConfiguration(back, file, sink, true);
+    readConfiguration(dir.files(), back, file, sink, true);
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(back.ME[3], UserMenuDefault);
     s.ME[3] = UserMenuDefault;
@@ -330,14 +335,14 @@ TEST(ConfigFile, LiveColourSwitchOnlyWithColourAdapter) {
     const fs::path file = dir.path() / "ZOZIZOZU.INI";
     writeBytes(file, Header + "Colors=1\r\nTimeouton=1\r\n");
     Settings mono = defaults(true);
-    readConfiguration(mono, file.string(), sink, false);
+    readConfiguration(dir.files(), mono, file.string(), sink, false);
     EXPECT_FALSE(mono.liveColours);
     EXPECT_TRUE(mono.liveKeepAlive);
 
     Settings colour = defaults();
     colour.liveColours = false;
     colour.liveKeepAlive = false;
-    readConfiguration(colour, file.string(), sink, true);
+    readConfiguration(dir.files(), colour, file.string(), sink, true);
     EXPECT_TRUE(colour.liveColours);
     EXPECT_TRUE(colour.liveKeepAlive);
     EXPECT_TRUE(sink.shown.empty());
@@ -348,10 +353,10 @@ TEST(ConfigFile, ReadingOverCurrentValuesUndoesUnsavedChanges) {
     RecordingSink sink;
     const std::string file = (dir.path() / "ZOZIZOZU.INI").string();
     Settings s = defaults();
-    ASSERT_EQ(writeConfiguration(s, file, sink), 1);
+    ASSERT_EQ(writeConfiguration(dir.files(), s, file, sink), 1);
     s.ME[0] = "changed";
     s.PRINTLEFT = 40;
-    readConfiguration(s, file, sink, true);
+    readConfiguration(dir.files(), s, file, sink, true);
     EXPECT_EQ(s.ME[0], UserMenuDefault);
     EXPECT_EQ(s.PRINTLEFT, 5);
 }
@@ -362,7 +367,7 @@ TEST(ConfigFile, MissingFileOrDirectoryIsSilent) {
     const std::string untouched = formatConfiguration(defaults());
     for (const fs::path& path : {dir.path() / "NONE.INI", dir.path()}) {
         Settings s = defaults();
-        readConfiguration(s, path.string(), sink, true);
+        readConfiguration(dir.files(), s, path.string(), sink, true);
         EXPECT_EQ(formatConfiguration(s), untouched);
     }
     EXPECT_TRUE(sink.shown.empty());
@@ -374,7 +379,7 @@ TEST(ConfigFile, EmptyFileShowsMessage5) {
     const fs::path file = dir.path() / "ZOZIZOZU.INI";
     writeBytes(file, "");
     Settings s = defaults();
-    readConfiguration(s, file.string(), sink, true);
+    readConfiguration(dir.files(), s, file.string(), sink, true);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0], std::make_pair(int(BoxError), uint16_t(5)));
     EXPECT_EQ(formatConfiguration(s), formatConfiguration(defaults()));
@@ -413,7 +418,7 @@ TEST(ConfigFile, HostileContentNeverBreaksReading) {
         writeBytes(file, c.bytes);
         RecordingSink sink;
         Settings s = defaults();
-        readConfiguration(s, file.string(), sink, true);
+        readConfiguration(dir.files(), s, file.string(), sink, true);
         EXPECT_TRUE(sink.shown.empty()) << c.what;
         EXPECT_LE(s.PAGEDIR.size(), 99u) << c.what;
         EXPECT_LE(s.COUNTRY.size(), 25u) << c.what;
@@ -425,15 +430,15 @@ TEST(ConfigFile, HostileContentNeverBreaksReading) {
     RecordingSink sink;
     Settings s = defaults();
     writeBytes(file, big);
-    readConfiguration(s, file.string(), sink, true);
+    readConfiguration(dir.files(), s, file.string(), sink, true);
     EXPECT_EQ(s.PORT, 77);
     writeBytes(file, cases[4].bytes);
-    readConfiguration(s, file.string(), sink, true);
+    readConfiguration(dir.files(), s, file.string(), sink, true);
     EXPECT_EQ(s.PAGEDIR, std::string(99, 'P'));
     EXPECT_EQ(s.COUNTRY, "x");
     s = defaults();
     writeBytes(file, truncated);
-    readConfiguration(s, file.string(), sink, true);
+    readConfiguration(dir.files(), s, file.string(), sink, true);
     EXPECT_EQ(s.BITMAPH, 6);
     EXPECT_EQ(s.LINESBEVOR, 10);
 }
@@ -446,7 +451,7 @@ TEST(ConfigFile, FileBeyondAnyBufferShowsMessage6) {
     huge.resize(17 * 1024 * 1024, 'x');
     writeBytes(file, huge);
     Settings s = defaults();
-    readConfiguration(s, file.string(), sink, true);
+    readConfiguration(dir.files(), s, file.string(), sink, true);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].second, 6);
     EXPECT_EQ(s.PORT, 0);
@@ -458,7 +463,7 @@ TEST(ConfigFile, UnwritableTargetAnswers0WithMessage7) {
     fs::create_directory(targetIsDirectory);
     for (const fs::path& target : {dir.path() / "missing" / "ZOZIZOZU.INI", targetIsDirectory}) {
         RecordingSink sink;
-        EXPECT_EQ(writeConfiguration(defaults(), target.string(), sink), 0) << target;
+        EXPECT_EQ(writeConfiguration(dir.files(), defaults(), target.string(), sink), 0) << target;
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0], std::make_pair(int(BoxError), uint16_t(7)));
     }
@@ -473,9 +478,44 @@ TEST(ConfigFile, RewriteReplacesOldContentWhole) {
     const fs::path file = dir.path() / "ZOZIZOZU.INI";
     writeBytes(file, Header + "; a comment\r\nUnknown=1\r\n" + std::string(50000, 'z'));
     Settings s = defaults();
-    ASSERT_EQ(writeConfiguration(s, file.string(), sink), 1);
+    ASSERT_EQ(writeConfiguration(dir.files(), s, file.string(), sink), 1);
     EXPECT_EQ(readBytes(file), formatConfiguration(s));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"ZOZIZOZU.INI"});
+}
+
+// The file system in memory shows what a directory on disk cannot: a write
+// that fails half way, and the permissions of the file that takes the place.
+TEST(ConfigFileSeam, FailedRewriteKeepsTheOldFileAndLeavesNothingBehind) {
+    MemoryFileSystem files;
+    files.addFile("/zz/ZOZIZOZU.INI", Header + "Port=3\r\n");
+    files.setWritesFail(true);
+    RecordingSink sink;
+    EXPECT_EQ(writeConfiguration(files, defaults(), "/zz/ZOZIZOZU.INI", sink), 0);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0], std::make_pair(int(BoxError), uint16_t(7)));
+    EXPECT_EQ(files.contents("/zz/ZOZIZOZU.INI"), Header + "Port=3\r\n");
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{"/zz", "/zz/ZOZIZOZU.INI"}));
+}
+
+TEST(ConfigFileSeam, RewriteGoesOverAReadOnlyFileWithNewFilePermissions) {
+    MemoryFileSystem files;
+    files.addFile("/zz/ZOZIZOZU.INI", Header, 0444);
+    RecordingSink sink;
+    EXPECT_EQ(writeConfiguration(files, defaults(), "/zz/ZOZIZOZU.INI", sink), 1);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(files.contents("/zz/ZOZIZOZU.INI"), formatConfiguration(defaults()));
+    EXPECT_EQ(files.permissions("/zz/ZOZIZOZU.INI"), MemoryFileSystem::NewFileMode);
+}
+
+TEST(ConfigFileSeam, ADeviceIsNoConfigurationFile) {
+    // A pipe or device in its place would block or never end: it counts as absent.
+    MemoryFileSystem files;
+    files.addDevice("/zz/ZOZIZOZU.INI");
+    RecordingSink sink;
+    Settings s = defaults();
+    readConfiguration(files, s, "/zz/ZOZIZOZU.INI", sink, true);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(formatConfiguration(s), formatConfiguration(defaults()));
 }
 
 }  // namespace

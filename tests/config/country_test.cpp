@@ -8,6 +8,8 @@
 
 #include "config/country_profile.h"
 #include "recording_messages.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace fs = std::filesystem;
 using namespace zz;
@@ -158,37 +160,36 @@ TEST(CountryProfileUse, PositionsAreCheckedWhereUsed) {
 
 class CountryFile : public ::testing::Test {
 public:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("zz_country_" + std::to_string(rd()));
-        fs::create_directories(dir_);
-        lnd_ = (dir_ / "ZOZIZOZU.LND").string();
-        std::ofstream(lnd_, std::ios::binary) << kGermany << kSwiss;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { files.addFile(lnd_, kGermany + kSwiss); }
 
-    fs::path dir_;
-    std::string lnd_;
+    const fs::path dir_ = "/zz";
+    const std::string lnd_ = "/zz/ZOZIZOZU.LND";
+    MemoryFileSystem files;
     RecordingSink sink;
     CountryState state;
 };
 
 TEST_F(CountryFile, LoadSetsProfileFlagAndCapitalName) {
     std::string name = "Schweiz";
-    EXPECT_EQ(state.loadCountryProfile(name, lnd_, sink, true), 1);
+    EXPECT_EQ(state.loadCountryProfile(files, name, lnd_, sink, true), 1);
     EXPECT_EQ(name, "SCHWEIZ");
     EXPECT_EQ(state.profile.countryNumber, 41);
     EXPECT_EQ(state.countryProfileLoaded, 1);
     EXPECT_TRUE(sink.shown.empty());
+
+    // Only ASCII letters become capitals; an umlaut stays as typed.
+    name = "\x94sterreich";
+    EXPECT_EQ(state.loadCountryProfile(files, name, lnd_, sink, true), 0);
+    EXPECT_EQ(name, "\x94STERREICH");
 }
 
 TEST_F(CountryFile, NotFoundKeepsTheProfileWithoutMessage) {
     std::string name = "Deutschland";
-    ASSERT_EQ(state.loadCountryProfile(name, lnd_, sink, true), 1);
+    ASSERT_EQ(state.loadCountryProfile(files, name, lnd_, sink, true), 1);
     const CountryProfile before = state.profile;
 
     name = "Spanien";
-    EXPECT_EQ(state.loadCountryProfile(name, lnd_, sink, true), 0);
+    EXPECT_EQ(state.loadCountryProfile(files, name, lnd_, sink, true), 0);
     EXPECT_EQ(state.profile, before);
     EXPECT_EQ(state.countryProfileLoaded, 0);
     EXPECT_TRUE(sink.shown.empty());
@@ -196,26 +197,27 @@ TEST_F(CountryFile, NotFoundKeepsTheProfileWithoutMessage) {
     // Without the mark (macro OPTION LAND) the flag is left alone.
     name = "";
     state.countryProfileLoaded = 1;
-    EXPECT_EQ(state.loadCountryProfile(name, lnd_, sink, false), 0);
+    EXPECT_EQ(state.loadCountryProfile(files, name, lnd_, sink, false), 0);
     EXPECT_EQ(state.countryProfileLoaded, 1);
 }
 
 TEST_F(CountryFile, MissingFileShowsMessage50) {
     std::string name = "Deutschland";
-    ASSERT_EQ(state.loadCountryProfile(name, lnd_, sink, true), 1);
+    ASSERT_EQ(state.loadCountryProfile(files, name, lnd_, sink, true), 1);
     const CountryProfile before = state.profile;
-    for (const std::string& path : {(dir_ / "NONE.LND").string(), dir_.string()}) {
+    files.addDevice("/zz/PIPE.LND");  // would block a reader that opened it
+    for (const std::string& path : {(dir_ / "NONE.LND").string(), dir_.string(), std::string("/zz/PIPE.LND")}) {
         SCOPED_TRACE(path);
         sink.shown.clear();
         state.countryProfileLoaded = 1;
-        EXPECT_EQ(state.loadCountryProfile(name, path, sink, true), 0);
+        EXPECT_EQ(state.loadCountryProfile(files, name, path, sink, true), 0);
         EXPECT_EQ(state.profile, before);
         EXPECT_EQ(state.countryProfileLoaded, 0);
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_EQ(sink.shown[0], (std::pair<int, uint16_t>{BoxError, 50}));
     }
     name = "Schweiz";
-    state.loadCountryProfile(name, (dir_ / "NONE.LND").string(), sink, false);
+    state.loadCountryProfile(files, name, (dir_ / "NONE.LND").string(), sink, false);
     EXPECT_EQ(name, "Schweiz");  // not read, not converted
 }
 
@@ -223,10 +225,10 @@ TEST_F(CountryFile, BinaryAndHugeFilesAreSafe) {
     std::mt19937 rng(7);
     std::string junk(1'000'000, '\0');
     for (char& c : junk) c = static_cast<char>(rng());
-    std::ofstream(lnd_, std::ios::binary | std::ios::trunc) << junk;
+    files.addFile(lnd_, junk);
     for (const char* n : {"A", "Deutschland", "\xFF"}) {
         std::string name = n;
-        int r = state.loadCountryProfile(name, lnd_, sink, true);
+        int r = state.loadCountryProfile(files, name, lnd_, sink, true);
         EXPECT_EQ(r, state.countryProfileLoaded);
     }
     EXPECT_TRUE(sink.shown.empty());
@@ -242,8 +244,9 @@ TEST(GeneratedCountryFile, HoldsTheThreeCountriesOfTheDialog) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
         CountryState state;
+        HostFileSystem files;
         std::string name = c.name;
-        ASSERT_EQ(state.loadCountryProfile(name, lnd, sink, true), 1);
+        ASSERT_EQ(state.loadCountryProfile(files, name, lnd, sink, true), 1);
         const CountryProfile& p = state.profile;
         EXPECT_EQ(p.countryNumber, c.number);
         auto number = p.pageNumberSpan();

@@ -7,6 +7,8 @@
 
 #include "config/user_data.h"
 #include "recording_messages.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace fs = std::filesystem;
 using namespace zz;
@@ -37,6 +39,7 @@ public:
     }
 
     fs::path dir_;
+    HostFileSystem files_;
 };
 
 UserDataStore sample() {
@@ -68,9 +71,9 @@ TEST_F(UserDataFiles, RoundTripKeepsFieldsAndPaths) {
         SCOPED_TRACE(c.what);
         UserDataStore s = sample();
         s.user = c.in;
-        ASSERT_EQ(s.saveUserData(path("MEIER.BPT")), 1);
+        ASSERT_EQ(s.saveUserData(files_, path("MEIER.BPT")), 1);
         UserDataStore r;
-        ASSERT_EQ(r.loadUserData(path("MEIER.BPT")), 1);
+        ASSERT_EQ(r.loadUserData(files_, path("MEIER.BPT")), 1);
         EXPECT_EQ(r.user, c.out);
         EXPECT_EQ(r.paths, s.paths);
     }
@@ -118,7 +121,7 @@ TEST_F(UserDataFiles, UnreadableOrShortFilesChangeNothing) {
         SCOPED_TRACE(name);
         UserDataStore s = sample();
         const UserDataStore before = s;
-        EXPECT_EQ(s.loadUserData(path(name)), 0);
+        EXPECT_EQ(s.loadUserData(files_, path(name)), 0);
         EXPECT_EQ(s.user, before.user);
         EXPECT_EQ(s.paths, before.paths);
     }
@@ -151,7 +154,7 @@ TEST_F(UserDataFiles, ReadingFollowsTheLineRules) {
         write("X.BPT", block + c.rest);
         UserDataStore s;
         s.paths.path = {"old0", "old1", "old2", "old3"};
-        ASSERT_EQ(s.loadUserData(path("X.BPT")), 1);
+        ASSERT_EQ(s.loadUserData(files_, path("X.BPT")), 1);
         EXPECT_EQ(s.user, plainBlock.user);
         EXPECT_EQ(s.paths.path, c.paths);
     }
@@ -166,7 +169,7 @@ TEST_F(UserDataFiles, HugeAndBinaryFilesLoadWithinTheCapacities) {
     for (const char* name : {"BIN.BPT", "HUGE.BPT"}) {
         SCOPED_TRACE(name);
         UserDataStore s;
-        ASSERT_EQ(s.loadUserData(path(name)), 1);
+        ASSERT_EQ(s.loadUserData(files_, path(name)), 1);
         const std::string* fields[] = {&s.user.subscriberNumber, &s.user.coUserNumber, &s.user.connectionId,
                                        &s.user.personalPassword, &s.user.additionalPassword};
         for (std::size_t i = 0; i < 5; ++i) {
@@ -185,7 +188,7 @@ TEST_F(UserDataFiles, HugeAndBinaryFilesLoadWithinTheCapacities) {
 
 TEST_F(UserDataFiles, SaveIsWholeAndPrivate) {
     UserDataStore s = sample();
-    ASSERT_EQ(s.saveUserData(path("MEIER.BPT")), 1);
+    ASSERT_EQ(s.saveUserData(files_, path("MEIER.BPT")), 1);
     auto perms = fs::status(dir_ / "MEIER.BPT").permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(read("MEIER.BPT"), s.encode());
@@ -194,33 +197,58 @@ TEST_F(UserDataFiles, SaveIsWholeAndPrivate) {
 
     // A path with a line end cannot shift the later paths.
     s.paths.path[0] = "C:\\A\r\nX";
-    ASSERT_EQ(s.saveUserData(path("MEIER.BPT")), 1);
+    ASSERT_EQ(s.saveUserData(files_, path("MEIER.BPT")), 1);
     UserDataStore r;
-    ASSERT_EQ(r.loadUserData(path("MEIER.BPT")), 1);
+    ASSERT_EQ(r.loadUserData(files_, path("MEIER.BPT")), 1);
     EXPECT_EQ(r.paths.path[0], "C:\\A");
     EXPECT_EQ(r.paths.path[1], s.paths.path[1]);
 }
 
 TEST_F(UserDataFiles, FailedSaveAnswersZeroAndKeepsTheOldFile) {
     UserDataStore s = sample();
-    ASSERT_EQ(s.saveUserData(path("MEIER.BPT")), 1);
+    ASSERT_EQ(s.saveUserData(files_, path("MEIER.BPT")), 1);
     const std::string before = read("MEIER.BPT");
     s.user.subscriberNumber = "999";
-    EXPECT_EQ(s.saveUserData((dir_ / "NO" / "SUCH.BPT").string()), 0);
+    EXPECT_EQ(s.saveUserData(files_, (dir_ / "NO" / "SUCH.BPT").string()), 0);
     fs::create_directory(dir_ / "TARGET.BPT");
-    EXPECT_EQ(s.saveUserData(path("TARGET.BPT")), 0);
+    EXPECT_EQ(s.saveUserData(files_, path("TARGET.BPT")), 0);
 
     // A directory that cannot be written (as an ordinary user only).
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     std::ofstream probe(dir_ / "PROBE");
     if (!probe) {
-        EXPECT_EQ(s.saveUserData(path("MEIER.BPT")), 0);
+        EXPECT_EQ(s.saveUserData(files_, path("MEIER.BPT")), 0);
     }
     probe.close();
     fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
     fs::remove(dir_ / "PROBE");
     EXPECT_EQ(read("MEIER.BPT"), before);
+}
+
+// In memory: a write failing half way, and what the replacing file looks like.
+TEST(UserDataSeam, SaveReplacesWholeOwnerOnlyOrKeepsTheOldFile) {
+    MemoryFileSystem files;
+    files.addFile("/home/MEIER.BPT", "old", 0444);  // read-only: still replaced, as any renamed file
+    UserDataStore s = sample();
+    ASSERT_EQ(s.saveUserData(files, "/home/MEIER.BPT"), 1);
+    EXPECT_EQ(files.contents("/home/MEIER.BPT"), s.encode());
+    EXPECT_EQ(files.permissions("/home/MEIER.BPT"), 0600u);
+
+    files.setWritesFail(true);
+    s.user.subscriberNumber = "999";
+    EXPECT_EQ(s.saveUserData(files, "/home/MEIER.BPT"), 0);
+    EXPECT_EQ(files.contents("/home/MEIER.BPT"), sample().encode());
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{"/home", "/home/MEIER.BPT"}));
+}
+
+TEST(UserDataSeam, ADeviceIsNoUserDataFile) {
+    MemoryFileSystem files;
+    files.addDevice("/home/MEIER.BPT");
+    UserDataStore s = sample();
+    EXPECT_EQ(s.loadUserData(files, "/home/MEIER.BPT"), 0);
+    EXPECT_EQ(s.user, sample().user);
+    EXPECT_EQ(s.saveUserData(files, "/home/MEIER.BPT"), 0);
 }
 
 TEST(UserDataNames, ExtensionAndUserName) {
@@ -243,11 +271,11 @@ TEST(UserDataNames, ExtensionAndUserName) {
 TEST_F(UserDataFiles, UserNameFollowsLoadsAndSaves) {
     UserDataStore s = sample();
     std::string userName = "STANDARD";
-    ASSERT_EQ(s.saveUserData("MEIER.BPT", path("MEIER.BPT"), userName), 1);
+    ASSERT_EQ(s.saveUserData(files_, "MEIER.BPT", path("MEIER.BPT"), userName), 1);
     EXPECT_EQ(userName, "MEIER");
-    ASSERT_EQ(s.loadUserData("C:\\VERY\\LONG\\PATH\\MEIER", path("MEIER.BPT"), userName), 1);
+    ASSERT_EQ(s.loadUserData(files_, "C:\\VERY\\LONG\\PATH\\MEIER", path("MEIER.BPT"), userName), 1);
     EXPECT_EQ(userName, "MEIER");  // too long for USERNAME: kept
-    EXPECT_EQ(s.loadUserData("OTHER", path("OTHER.BPT"), userName), 0);
+    EXPECT_EQ(s.loadUserData(files_, "OTHER", path("OTHER.BPT"), userName), 0);
     EXPECT_EQ(userName, "MEIER");
 }
 
@@ -262,14 +290,14 @@ TEST_F(UserDataFiles, StartUpFailureEmptiesUserNameAndShows60) {
     RecordingSink sink;
     UserDataStore s;
     std::string userName = "STANDARD";
-    EXPECT_EQ(s.loadAtStartUp(userName, path("STANDARD.BPT"), sink), 0);
+    EXPECT_EQ(s.loadAtStartUp(files_, userName, path("STANDARD.BPT"), sink), 0);
     EXPECT_EQ(userName, "");
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0], (std::pair<int, uint16_t>{BoxError, 60}));
 
-    sample().saveUserData(path("STANDARD.BPT"));
+    sample().saveUserData(files_, path("STANDARD.BPT"));
     userName = "STANDARD";
-    EXPECT_EQ(s.loadAtStartUp(userName, path("STANDARD.BPT"), sink), 1);
+    EXPECT_EQ(s.loadAtStartUp(files_, userName, path("STANDARD.BPT"), sink), 1);
     EXPECT_EQ(userName, "STANDARD");
     EXPECT_EQ(sink.shown.size(), 1u);
 }

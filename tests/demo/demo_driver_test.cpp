@@ -13,6 +13,8 @@
 #include "access/driver_registry.h"
 #include "decoder/cept_decoder.h"
 #include "online_test_support.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace zz {
 namespace {
@@ -294,7 +296,7 @@ TEST(DemoPages, IndexLinesRoundTrip) {
 
 class DemoDriverTest : public ::testing::Test {
 protected:
-    DemoDriverTest() : driver("") {
+    DemoDriverTest() : driver(files, "") {
         add("@page 0a\n@choice 1 1a\n@choice 2 2a\n<APA 3 2>Start\n");
         add("@page 0b\n<APA 3 2>Folgeseite\n");
         add("@page 1a\n<APA 3 2>Eins\n");
@@ -327,6 +329,7 @@ protected:
     }
     std::string page(const char* id) { return driver.pages().bytes(id); }
 
+    MemoryFileSystem files;  // the pages are added in memory
     DemoDriver driver;
 };
 
@@ -347,7 +350,8 @@ TEST(DemoDriverWaits, WaitsDoNotBlockWhileBytesAreWaiting) {
     auto lines = std::make_shared<LineWatch>();
     std::vector<int> fds;
     {
-        DemoDriver driver("", lines);
+        MemoryFileSystem files;
+        DemoDriver driver(files, "", lines);
         driver.pages().add(compile("@page 0a\n"));
         EXPECT_FALSE(lines->collect(fds));
         driver.connect(0, 0, {});
@@ -559,23 +563,18 @@ TEST_F(DemoDriverTest, ArbitraryInputNeverBreaksIt) {
 }
 
 TEST(DemoDriverFiles, PagesComeFromTheDirectory) {
-    fs::path dir = fs::path(::testing::TempDir()) / "demo_pages_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const std::string dir = "/demo";
     DemoPage start = compile("@page 0a\n<APA 3 2>Aus der Datei\n");
     DemoPage other = compile("@page 5a\n<APA 3 2>Seite 5\n");
-    {
-        std::ofstream index(dir / std::string(DemoIndexFileName), std::ios::binary);
-        index << formatDemoIndexLine(start.info) << "\r\n"
-              << "kaputt\tzeile\r\n"
-              << formatDemoIndexLine(other.info) << "\r\n"
-              << formatDemoIndexLine(compile("@page 6a\n").info) << "\r\n";  // its file is missing
-        std::ofstream(dir / demoPageFileName("0a"), std::ios::binary) << start.bytes;
-        // A damaged page: bytes a terminal takes for nothing and no end mark.
-        std::ofstream(dir / demoPageFileName("5a"), std::ios::binary) << std::string("\x0c\x01\x02X", 4);
-    }
+    MemoryFileSystem files;
+    files.addFile(dir + "/" + std::string(DemoIndexFileName),
+                  formatDemoIndexLine(start.info) + "\r\n" + "kaputt\tzeile\r\n" + formatDemoIndexLine(other.info) +
+                      "\r\n" + formatDemoIndexLine(compile("@page 6a\n").info) + "\r\n");  // its file is missing
+    files.addFile(dir + "/" + demoPageFileName("0a"), start.bytes);
+    // A damaged page: bytes a terminal takes for nothing and no end mark.
+    files.addFile(dir + "/" + demoPageFileName("5a"), std::string("\x0c\x01\x02X", 4));
     DriverRegistry registry;
-    registerDemoDriver(registry, dir.string());
+    registerDemoDriver(registry, files, dir);
     const DriverFactory* factory = registry.find("DEMO");
     ASSERT_NE(factory, nullptr);
     std::unique_ptr<AccessDriver> driver = (*factory)(DriverDescriptor{"DEMO", {}});
@@ -594,11 +593,11 @@ TEST(DemoDriverFiles, PagesComeFromTheDirectory) {
     EXPECT_EQ(drain().substr(11), "\x0cX\x1a");
     for (char c : std::string("\x13" "6\x1c")) driver->sendByte(static_cast<uint8_t>(c));
     EXPECT_NE(drain().find("Seite nicht vorhanden"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 TEST(DemoDriverFiles, MissingPagesGiveAnExplainingStartPage) {
-    DemoDriver driver((fs::path(::testing::TempDir()) / "no_such_demo_dir").string());
+    MemoryFileSystem files;
+    DemoDriver driver(files, "/no_such_demo_dir");
     driver.connect(0, 0, {});
     EXPECT_EQ(driver.poll(), 1);
     EXPECT_EQ(driver.readWait(4, 0), 1);
@@ -626,7 +625,8 @@ std::string readFile(const fs::path& path) {
 
 TEST(DemoShippedPages, EveryPageDecodesCleanly) {
     fs::path generated = fs::path(ZZ_RUN_DIR) / "DEMO";
-    DemoPageStore store(generated.string());
+    HostFileSystem files;
+    DemoPageStore store(files, generated.string());
     ASSERT_TRUE(store.load()) << generated;
 
     int pages = 0;
@@ -665,7 +665,8 @@ TEST(DemoShippedPages, EveryPageDecodesCleanly) {
 }
 
 TEST(DemoShippedPages, WalkThroughTheServiceFromTheStartPage) {
-    DemoDriver driver((fs::path(ZZ_RUN_DIR) / "DEMO").string());
+    HostFileSystem files;
+    DemoDriver driver(files, (fs::path(ZZ_RUN_DIR) / "DEMO").string());
     driver.init(0, 0, 0, DriverExtra::path(""));
     driver.connect(0, 0, {});
     ASSERT_EQ(driver.poll(), 1);
@@ -694,7 +695,8 @@ TEST(DemoShippedPages, WalkThroughTheServiceFromTheStartPage) {
 // The demo as the program uses it: bound in the slots, connected as network
 // access, pages received step by step, text sent with its echo waits.
 TEST(DemoShippedPages, OnlineSessionThroughTheConnection) {
-    auto owned = std::make_unique<DemoDriver>((fs::path(ZZ_RUN_DIR) / "DEMO").string());
+    HostFileSystem files;
+    auto owned = std::make_unique<DemoDriver>(files, (fs::path(ZZ_RUN_DIR) / "DEMO").string());
     DemoDriver* demo = owned.get();
     test::ConnectionRig rig(std::move(owned));
     rig.lines->attach(demo);

@@ -8,6 +8,7 @@
 #include "messages/message_file.h"
 #include "platform/code_page.h"
 #include "platform/dos_files.h"
+#include "platform/host_file_system.h"
 #include "platform/png_image.h"
 #include "program_run.h"
 
@@ -18,7 +19,8 @@ using e2e::RunDirectory;
 using e2e::RunResult;
 
 std::string messageText(uint16_t number) {
-    MessageFile messages(std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR");
+    HostFileSystem files;
+    MessageFile messages(files, std::string(ZZ_RUN_DIR) + "/ZOZIZOZU.STR");
     std::string text;
     messages.lookupMessage(number, text, 99);
     return cp437ToUtf8(text);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "messages/stderr_messages.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace zz {
 namespace {
@@ -36,6 +38,7 @@ protected:
     }
 
     fs::path dir_;
+    HostFileSystem files_;
 };
 
 struct LookupCase {
@@ -80,7 +83,7 @@ TEST_F(MessageFileTest, LookupCases) {
         {"built-in text cut to capacity", "", 4402, 6, 1, "Einze"},
     };
     for (const auto& c : cases) {
-        MessageFile messages(write(c.file));
+        MessageFile messages(files_, write(c.file));
         std::string text = "old";
         EXPECT_EQ(messages.lookupMessage(c.number, text, c.capacity), c.result) << c.what;
         EXPECT_EQ(text, c.text) << c.what;
@@ -88,7 +91,7 @@ TEST_F(MessageFileTest, LookupCases) {
 }
 
 TEST_F(MessageFileTest, BuiltInWordLists) {
-    MessageFile messages(write(""));
+    MessageFile messages(files_, write(""));
     const char* blockWords[] = {"SONST", "", "WENN", "WENNE", "DANN", "SOL",
                                 "SOLANGEE", "VON", "VONE", "BIS", "SCHR"};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(messages.text(4484 + i, 255), blockWords[i]);
@@ -105,7 +108,7 @@ TEST_F(MessageFileTest, BuiltInWordLists) {
 
 TEST_F(MessageFileTest, MissingFileAnswersMessageNine) {
     const std::string path = (dir_ / "FEHLT.STR").string();
-    MessageFile messages(path);
+    MessageFile messages(files_, path);
     EXPECT_FALSE(messages.open());
     for (uint16_t number : {uint16_t{9}, uint16_t{12}, uint16_t{4490}, uint16_t{0}}) {
         std::string text;
@@ -119,13 +122,22 @@ TEST_F(MessageFileTest, MissingFileAnswersMessageNine) {
 }
 
 TEST_F(MessageFileTest, DirectoryIsNoMessageFile) {
-    MessageFile messages(dir_.string());
+    MessageFile messages(files_, dir_.string());
+    EXPECT_FALSE(messages.open());
+    EXPECT_EQ(messages.text(12), "Stringdatei .STR nicht gefunden");
+}
+
+TEST(MessageFileSeam, ADeviceIsNoMessageFile) {
+    // Reading a pipe or device whole would block or never end.
+    MemoryFileSystem files;
+    files.addDevice("/zz/ZOZIZOZU.STR");
+    MessageFile messages(files, "/zz/ZOZIZOZU.STR");
     EXPECT_FALSE(messages.open());
     EXPECT_EQ(messages.text(12), "Stringdatei .STR nicht gefunden");
 }
 
 TEST_F(MessageFileTest, ForwardSearchWithRewindCleared) {
-    MessageFile messages(write("10    a\r\n11    b\r\n12    c\r\n10    d\r\n"));
+    MessageFile messages(files_, write("10    a\r\n11    b\r\n12    c\r\n10    d\r\n"));
     std::string text;
     messages.rewind();
     messages.setRewindBeforeLookup(false);
@@ -147,7 +159,7 @@ TEST_F(MessageFileTest, ForwardSearchWithRewindCleared) {
 }
 
 TEST_F(MessageFileTest, LookupRun) {
-    MessageFile messages(write("9000  ^Titel\r\n9001  Eins\r\n9002\r\n9003  Drei\r\n"
+    MessageFile messages(files_, write("9000  ^Titel\r\n9001  Eins\r\n9002\r\n9003  Drei\r\n"
                                "8001  z\r\n8000  x\r\n8002  y\r\n"));
     std::vector<std::string> texts;
     EXPECT_EQ(messages.lookupRun(9000, 4, texts, 26), 4);
@@ -166,7 +178,7 @@ TEST_F(MessageFileTest, LookupRun) {
 }
 
 TEST_F(MessageFileTest, StderrMessagesWritesOneUtf8Line) {
-    MessageFile messages(write("20    Datei \x84" "\x94\x81\xE1\r\n21    a\tb\r\n22    " +
+    MessageFile messages(files_, write("20    Datei \x84" "\x94\x81\xE1\r\n21    a\tb\r\n22    " +
                                std::string(100, 'y') + "\r\n"));
     std::ostringstream out;
     StderrMessages sink(messages, out);
@@ -227,6 +239,8 @@ protected:
         buffer << in.rdbuf();
         return buffer.str();
     }
+
+    HostFileSystem files_;
 };
 
 TEST_F(GeneratedMessageFile, LayoutAndOrder) {
@@ -259,7 +273,7 @@ TEST_F(GeneratedMessageFile, LayoutAndOrder) {
 }
 
 TEST_F(GeneratedMessageFile, EveryUsedNumberHasAText) {
-    MessageFile messages(path());
+    MessageFile messages(files_, path());
     ASSERT_TRUE(messages.open());
     const std::vector<uint16_t> used = {
         1,   2,   3,   4,   5,   6,   7,   8,   10,  11,  12,  13,  14,  16,  20,  21,  22,
@@ -285,7 +299,7 @@ TEST_F(GeneratedMessageFile, EveryUsedNumberHasAText) {
 }
 
 TEST_F(GeneratedMessageFile, MenuAndColourRuns) {
-    MessageFile messages(path());
+    MessageFile messages(files_, path());
     struct Menu {
         int entries;
         std::set<int> separators;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "golden_image.h"
+#include "platform/host_file_system.h"
 #include "platform/png_image.h"
 
 namespace zz {
@@ -44,18 +45,20 @@ BatchRenderOptions options() {
 }
 
 TEST(BatchRender, ManyFilesGoIntoADirectoryAsTheReviewedImages) {
+    HostFileSystem files;
     const fs::path dir = freshDirectory("many");
     BatchRenderOptions o = options();
     o.files = {pagePath("colours"), pagePath("accents"), pagePath("drcs"), pagePath("format20")};
     o.png = dir.string();
     std::ostringstream out, err;
-    EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
+    EXPECT_EQ(renderFiles(o, files, out, err), 0) << err.str();
     EXPECT_EQ(err.str(), "");
     for (const char* name : {"colours", "accents", "drcs", "format20"})
         testing::expectGolden(std::string(name) + "_vga", testing::readImage((dir / (std::string(name) + ".png")).string()));
 }
 
 TEST(BatchRender, OneFileWithTextBesideIt) {
+    HostFileSystem files;
     const fs::path dir = freshDirectory("one");
     BatchRenderOptions o = options();
     o.files = {pagePath("scroll")};
@@ -63,7 +66,7 @@ TEST(BatchRender, OneFileWithTextBesideIt) {
     o.adapter = VideoAdapter::Hercules;
     o.text = true;
     std::ostringstream out, err;
-    EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
+    EXPECT_EQ(renderFiles(o, files, out, err), 0) << err.str();
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;
     ASSERT_TRUE(readPngRgb(o.png, rgb, w, h));
@@ -76,6 +79,7 @@ TEST(BatchRender, OneFileWithTextBesideIt) {
 }
 
 TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
+    HostFileSystem files;
     const fs::path dir = freshDirectory("text");
     // A stored text page: 32-byte header ('T', 24 rows), then rows with CR LF.
     std::vector<uint8_t> page(32, 0);
@@ -91,7 +95,7 @@ TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
     o.files = {(dir / "1001.BLD").string(), pagePath("service")};
     o.text = true;
     std::ostringstream out, err;
-    EXPECT_EQ(renderFiles(o, out, err), 0) << err.str();
+    EXPECT_EQ(renderFiles(o, files, out, err), 0) << err.str();
     const std::string s = out.str();
     EXPECT_NE(s.find("==> " + (dir / "1001.BLD").string() + " <==\nGr\xc3\xb6\xc3\x9f" "e \xc2\xa3" "5\nZweite\n"),
               std::string::npos)
@@ -100,6 +104,7 @@ TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
 }
 
 TEST(BatchRender, UnreadableFilesAreReportedAndTheRestRendered) {
+    HostFileSystem files;
     const fs::path dir = freshDirectory("bad");
     writeBytes(dir / "empty.cpt", {});
     BatchRenderOptions o = options();
@@ -107,7 +112,7 @@ TEST(BatchRender, UnreadableFilesAreReportedAndTheRestRendered) {
     o.png = (dir / "out").string();
     o.adapter = VideoAdapter::EGA;
     std::ostringstream out, err;
-    EXPECT_EQ(renderFiles(o, out, err), 1);
+    EXPECT_EQ(renderFiles(o, files, out, err), 1);
     EXPECT_NE(err.str().find("missing.cpt"), std::string::npos);
     EXPECT_NE(err.str().find("is a directory"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "out" / "mosaics.png"));
@@ -115,19 +120,20 @@ TEST(BatchRender, UnreadableFilesAreReportedAndTheRestRendered) {
 }
 
 TEST(BatchRender, MissingFontsStopTheRun) {
+    HostFileSystem files;
     const fs::path dir = freshDirectory("nofonts");
     BatchRenderOptions o = options();
     o.fontDirectory = (dir / "nothing").string();
     o.files = {pagePath("colours")};
     o.png = (dir / "x.png").string();
     std::ostringstream out, err;
-    EXPECT_EQ(renderFiles(o, out, err), 1);
+    EXPECT_EQ(renderFiles(o, files, out, err), 1);
     EXPECT_NE(err.str().find("fonts"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "x.png"));
     // Text alone needs no fonts.
     o.png.clear();
     o.text = true;
-    EXPECT_EQ(renderFiles(o, out, err), 0);
+    EXPECT_EQ(renderFiles(o, files, out, err), 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_file_system.h"
+
 namespace zz {
 namespace {
 
@@ -15,8 +17,9 @@ const char kLetters[] = {'0', '1', 'A', 'U'};
 std::string runPath(const std::string& name) { return std::string(ZZ_RUN_DIR) + "/" + name; }
 
 FontFile loadChar(char letter, int height) {
+    HostFileSystem files;
     FontFile f;
-    EXPECT_EQ(f.loadCharacterFont(runPath(characterFontName(letter, 12, height)), height),
+    EXPECT_EQ(f.loadCharacterFont(files, runPath(characterFontName(letter, 12, height)), height),
               FontLoadResult::Loaded)
         << letter << height;
     return f;
@@ -58,6 +61,7 @@ TEST(FontFileTest, FileNamesFollowTheLetterWidthHeightPattern) {
 }
 
 TEST(FontFileTest, EveryGeneratedFontLoadsWithGlyphsUpToDF) {
+    HostFileSystem files;
     for (int h : kHeights)
         for (char letter : kLetters) {
             FontFile f = loadChar(letter, h);
@@ -69,7 +73,7 @@ TEST(FontFileTest, EveryGeneratedFontLoadsWithGlyphsUpToDF) {
             EXPECT_TRUE(blank(f, 0x20)) << letter << h;
         }
     FontFile menu;
-    ASSERT_EQ(menu.loadMenuFont(runPath("MENUFONT.FNT")), FontLoadResult::Loaded);
+    ASSERT_EQ(menu.loadMenuFont(files, runPath("MENUFONT.FNT")), FontLoadResult::Loaded);
     EXPECT_TRUE(menu.isMenuFont());
     EXPECT_EQ(menu.height(), 14);
     EXPECT_EQ(menu.lastCode(), 0xFF);  // code page 437 up to the end, so ß (0xE1) is there
@@ -107,14 +111,15 @@ TEST(FontFileTest, RefusesBrokenFiles) {
 }
 
 TEST(FontFileTest, MissingFileAndRefusalLeaveNoFontBehind) {
+    HostFileSystem files;
     FontFile f = loadChar('0', 10);
     ASSERT_TRUE(f.loaded());
-    EXPECT_EQ(f.loadCharacterFont(runPath("NOSUCH.FNT"), 10), FontLoadResult::OpenFailed);
+    EXPECT_EQ(f.loadCharacterFont(files, runPath("NOSUCH.FNT"), 10), FontLoadResult::OpenFailed);
     EXPECT_FALSE(f.loaded());
     EXPECT_EQ(f.row12('A', 3), 0);
-    EXPECT_EQ(f.loadMenuFont(ZZ_RUN_DIR), FontLoadResult::OpenFailed);  // a folder is no font
+    EXPECT_EQ(f.loadMenuFont(files, ZZ_RUN_DIR), FontLoadResult::OpenFailed);  // a folder is no font
 
-    ASSERT_EQ(f.loadCharacterFont(runPath("C01210.FNT"), 10), FontLoadResult::Loaded);
+    ASSERT_EQ(f.loadCharacterFont(files, runPath("C01210.FNT"), 10), FontLoadResult::Loaded);
     EXPECT_EQ(f.loadCharacterFontImage(image(128, 5), 10), FontLoadResult::TooShort);
     EXPECT_FALSE(f.loaded());
     EXPECT_EQ(f.leftColumns('A'), nullptr);
@@ -238,8 +243,9 @@ TEST(FontFileTest, ComposedLettersCarryTheirMarkAboveTheBase) {
 }
 
 TEST(FontFileTest, MenuFontSpotChecks) {
+    HostFileSystem files;
     FontFile f;
-    ASSERT_EQ(f.loadMenuFont(runPath("MENUFONT.FNT")), FontLoadResult::Loaded);
+    ASSERT_EQ(f.loadMenuFont(files, runPath("MENUFONT.FNT")), FontLoadResult::Loaded);
     ASSERT_NE(f.menuRows(0xDB), nullptr);
     for (int r = 0; r < 14; ++r) EXPECT_EQ(f.menuRows(0xDB)[r], 0xFF) << r;
     for (int r = 0; r < 14; ++r) EXPECT_EQ(f.menuRows(' ')[r], 0) << r;

@@ -202,7 +202,7 @@ TEST(RendererFormat, MissingFontsAreReportedAsMessage1) {
     TestScreen s(VideoAdapter::EGA);
     int fatal = 0;
     s.renderer.setFatalHandler([&](int m) { fatal = m; });
-    s.renderer.setFontDirectory("/nonexistent-font-directory");
+    s.renderer.setFontDirectory(s.files, "/nonexistent-font-directory");
     s.feed(bytes({US, 0x2D, 0x42, 0x41}));  // 12-pixel cells: not loaded yet
     EXPECT_EQ(fatal, 1);
     EXPECT_EQ(s.renderer.loadedFontHeight(), 0);

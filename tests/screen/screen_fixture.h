@@ -11,6 +11,7 @@
 #include "decoder/cept_decoder.h"
 #include "decoder/colour_tables.h"
 #include "screen/page_layout.h"
+#include "platform/host_file_system.h"
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"
 
@@ -57,7 +58,7 @@ struct TestScreen {
         : fb(adapter), prim(selectPrimitives(fb)), renderer(decoder, *prim) {
         layout = pageLayoutFor(adapter, mouseArea);
         renderer.applyLayout(layout);
-        renderer.setFontDirectory(ZZ_RUN_DIR);
+        renderer.setFontDirectory(files, ZZ_RUN_DIR);
         const bool colours = adapter != VideoAdapter::Hercules;
         renderer.settings().colours = colours;
         decoder.settings().coloursOff = !colours;
@@ -109,6 +110,7 @@ struct TestScreen {
     std::unique_ptr<PrimitiveTable> prim;
     Decoder decoder;
     PageRenderer renderer;
+    HostFileSystem files;  // the fonts of the run directory
     PageLayout layout;
 };
 

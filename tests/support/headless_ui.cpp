@@ -24,7 +24,7 @@ HeadlessUi::HeadlessUi(VideoAdapter adapter, uint64_t ticksPerWait, PointerShape
       windows(*prim, grid, &cursor),
       input(host, clock, &mouse, &cursor) {
     applyConfigDefaults(settings, "C:\\ZZ\\", adapter == VideoAdapter::Hercules);
-    EXPECT_EQ(font.loadMenuFont(runFile("MENUFONT.FNT")), FontLoadResult::Loaded);
+    EXPECT_EQ(font.loadMenuFont(files, runFile("MENUFONT.FNT")), FontLoadResult::Loaded);
     prim->setMenuFont(font.data().data(), font.data().size());
     mouse.initMouse(withMouse);
 }

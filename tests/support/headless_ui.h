@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "platform/host_file_system.h"
 #include "platform/tick_clock.h"
 #include "screen/font_file.h"
 #include "screen/primitives.h"
@@ -32,6 +33,7 @@ struct HeadlessUi {
     // Every pixel, row by row.
     std::vector<uint8_t> pixels() const;
 
+    HostFileSystem files;  // the run directory's fixed files
     Settings settings;
     ManualTickClock clock;
     ScriptedHost host;

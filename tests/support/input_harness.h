@@ -50,7 +50,7 @@ struct UiHarness : WithRecordingSink, HeadlessUi {
     explicit UiHarness(VideoAdapter adapter = VideoAdapter::VGA, bool withMouse = true,
                        std::span<const MenuTableItem> table = kHarnessMenus)
         : HeadlessUi(adapter, 0, &sink, withMouse),
-          messages(runFile("ZOZIZOZU.STR")),
+          messages(files, runFile("ZOZIZOZU.STR")),
           menus(*prim, settings, messages, windows, input, &mouse) {
         host.whenScriptEnds = [this] { backOut(); };
         menus.initMenus(table);

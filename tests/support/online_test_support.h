@@ -19,6 +19,7 @@
 #include "config/config.h"
 #include "common/message_sink.h"
 #include "platform/host_input.h"
+#include "platform/memory_file_system.h"
 #include "platform/tick_clock.h"
 #include "recording_messages.h"
 #include "scripted_host.h"
@@ -133,7 +134,8 @@ struct ConnectionRig {
     }
 
     Settings settings;
-    DriverSlots slots;
+    MemoryFileSystem files;  // drivers are bound, never read from files
+    DriverSlots slots{files};
     Decoder decoder;
     ManualTickClock clock;
     testing::ScriptedHost input;  // each wait one tick

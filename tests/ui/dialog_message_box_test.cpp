@@ -127,7 +127,7 @@ TEST(MessageBox, VisibleTextCursorIsHiddenDuringTheBox) {
 
 TEST(MessageBox, QuitQuestionThroughTheMessageSink) {
     DialogHarness h;
-    MessageFile messages(testing::runFile("ZOZIZOZU.STR"));
+    MessageFile messages(h.files, testing::runFile("ZOZIZOZU.STR"));
     DialogMessages sink(h.engine, messages);
     MessageSink& s = sink;
     h.host.key(13);

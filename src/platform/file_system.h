@@ -1,0 +1,43 @@
+#pragma once
+// The program's whole-file access to the host, behind one interface: the
+// program works on the real file system, tests and fuzz targets on one held
+// in memory. Paths are host paths; results are DOS error codes (DosError).
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_replace_file.h"
+
+namespace zz {
+
+class FileSystem {
+public:
+    static constexpr std::size_t NoLimit = std::numeric_limits<std::size_t>::max();
+
+    virtual ~FileSystem() = default;
+
+    // Reads a regular file, at most `limit` bytes of it, into `bytes`.
+    // 0; 2 or 3 when it is missing; 5 when it is no regular file (a directory,
+    // or a pipe or device that could block the program) or cannot be opened;
+    // 30 on a read error. `bytes` is empty unless the result is 0. A failed
+    // allocation passes on as std::bad_alloc, for the caller to report.
+    virtual int readFile(const std::string& hostPath, std::string& bytes,
+                         std::size_t limit = NoLimit) const = 0;
+    // Creates or truncates the file and writes `bytes`. 0, 2 or 3 (directory
+    // missing), 5 (a directory, or a read-only file), 29 (a write failed).
+    virtual int writeFile(const std::string& hostPath, std::string_view bytes) = 0;
+    // Replaces the file whole: a temporary file beside it takes its place only
+    // when every byte is written (DosReplaceFile). 0, or the reason as above;
+    // on failure the old file is unchanged and no temporary file stays.
+    virtual int replaceFile(const std::string& hostPath, std::string_view bytes,
+                            const ReplaceRules& rules = {}) = 0;
+
+    virtual bool exists(const std::string& hostPath) const = 0;
+    virtual bool isFile(const std::string& hostPath) const = 0;  // a regular file
+    virtual bool isDirectory(const std::string& hostPath) const = 0;
+    // Creates the directory and any missing parents; true when it exists afterwards.
+    virtual bool makeDirectories(const std::string& hostPath) = 0;
+};
+
+}  // namespace zz

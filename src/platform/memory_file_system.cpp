@@ -1,0 +1,147 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+
+namespace zz {
+
+namespace {
+
+// "/a/b/" and "/a/b" are the same path; "" stands for the current directory.
+std::string normal(const std::string& hostPath) {
+    std::string path = hostPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+constexpr unsigned OwnerWrite = 0200;
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() {
+    nodes_["/"] = Node{Kind::Directory, {}, 0755};
+    nodes_[""] = Node{Kind::Directory, {}, 0755};
+}
+
+void MemoryFileSystem::addFile(const std::string& hostPath, std::string bytes, unsigned mode) {
+    const std::string path = normal(hostPath);
+    addDirectory(parentOf(path));
+    nodes_[path] = Node{Kind::File, std::move(bytes), mode};
+}
+
+void MemoryFileSystem::addDirectory(const std::string& hostPath) {
+    const std::string path = normal(hostPath);
+    if (find(path)) return;
+    addDirectory(parentOf(path));
+    nodes_[path] = Node{Kind::Directory, {}, 0755};
+}
+
+void MemoryFileSystem::addDevice(const std::string& hostPath) {
+    const std::string path = normal(hostPath);
+    addDirectory(parentOf(path));
+    nodes_[path] = Node{Kind::Device, {}, 0666};
+}
+
+std::optional<std::string> MemoryFileSystem::contents(const std::string& hostPath) const {
+    const Node* node = find(hostPath);
+    if (!node || node->kind != Kind::File) return std::nullopt;
+    return node->bytes;
+}
+
+std::optional<unsigned> MemoryFileSystem::permissions(const std::string& hostPath) const {
+    const Node* node = find(hostPath);
+    if (!node) return std::nullopt;
+    return node->mode;
+}
+
+std::vector<std::string> MemoryFileSystem::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [path, node] : nodes_)
+        if (!path.empty() && path != "/") out.push_back(path);
+    return out;
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::find(const std::string& hostPath) const {
+    auto it = nodes_.find(normal(hostPath));
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+int MemoryFileSystem::parentResult(const std::string& hostPath) const {
+    // The host answers "missing" for a missing directory on the way, and
+    // "path not found" where a file stands in for a directory.
+    bool missing = false;
+    for (std::string dir = parentOf(normal(hostPath));; dir = parentOf(dir)) {
+        if (const Node* node = find(dir)) {
+            if (node->kind != Kind::Directory) return DosPathNotFound;
+            return missing ? DosFileNotFound : DosOk;
+        }
+        if (dir.empty() || dir == "/") return DosFileNotFound;
+        missing = true;
+    }
+}
+
+int MemoryFileSystem::readFile(const std::string& hostPath, std::string& bytes, std::size_t limit) const {
+    bytes.clear();
+    const Node* node = find(hostPath);
+    if (!node) {
+        int r = parentResult(hostPath);
+        return r == DosOk ? DosFileNotFound : r;
+    }
+    if (node->kind != Kind::File) return DosAccessDenied;
+    bytes = node->bytes.substr(0, std::min(limit, node->bytes.size()));
+    return DosOk;
+}
+
+int MemoryFileSystem::writeFile(const std::string& hostPath, std::string_view bytes) {
+    if (int r = parentResult(hostPath); r != DosOk) return r;
+    const Node* node = find(hostPath);
+    if (node && (node->kind != Kind::File || !(node->mode & OwnerWrite))) return DosAccessDenied;
+    Node& target = nodes_[normal(hostPath)];
+    // A failed write has truncated the file, as on the host.
+    target.bytes = writesFail_ ? std::string() : std::string(bytes);
+    return writesFail_ ? DosWriteFault : DosOk;
+}
+
+int MemoryFileSystem::replaceFile(const std::string& hostPath, std::string_view bytes, const ReplaceRules& rules) {
+    if (int r = parentResult(hostPath); r != DosOk) return r;
+    const Node* old = find(hostPath);
+    if (old && old->kind != Kind::File) return DosAccessDenied;
+    if (old && rules.readOnlyRefuses && !(old->mode & OwnerWrite)) return DosAccessDenied;
+    if (writesFail_) return DosWriteFault;  // the old file stays, the temporary is gone
+    unsigned mode = NewFileMode;
+    if (rules.permissions == ReplacedPermissions::OwnerOnly) mode = 0600;
+    if (rules.permissions == ReplacedPermissions::KeepOld && old) mode = old->mode;
+    nodes_[normal(hostPath)] = Node{Kind::File, std::string(bytes), mode};
+    return DosOk;
+}
+
+bool MemoryFileSystem::exists(const std::string& hostPath) const { return find(hostPath) != nullptr; }
+
+bool MemoryFileSystem::isFile(const std::string& hostPath) const {
+    const Node* node = find(hostPath);
+    return node && node->kind == Kind::File;
+}
+
+bool MemoryFileSystem::isDirectory(const std::string& hostPath) const {
+    const Node* node = find(hostPath);
+    return node && node->kind == Kind::Directory;
+}
+
+bool MemoryFileSystem::makeDirectories(const std::string& hostPath) {
+    const std::string path = normal(hostPath);
+    for (std::string dir = path; !dir.empty() && dir != "/"; dir = parentOf(dir)) {
+        if (const Node* node = find(dir)) {
+            if (node->kind != Kind::Directory) return false;
+            break;
+        }
+    }
+    addDirectory(path);
+    return true;
+}
+
+}  // namespace zz

@@ -1,0 +1,58 @@
+#pragma once
+// A file system held in memory, for tests and fuzz targets: files,
+// directories and "devices" (anything that is no regular file) under host
+// paths, with writes that can be made to fail on purpose.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace zz {
+
+class MemoryFileSystem : public FileSystem {
+public:
+    // Permissions a newly created file gets (as under the usual umask).
+    static constexpr unsigned NewFileMode = 0644;
+
+    MemoryFileSystem();
+
+    // Setting up: parents are created as directories.
+    void addFile(const std::string& hostPath, std::string bytes, unsigned mode = NewFileMode);
+    void addDirectory(const std::string& hostPath);
+    void addDevice(const std::string& hostPath);
+    // Every write from now on fails (a full disk) until switched off again.
+    void setWritesFail(bool fail) { writesFail_ = fail; }
+
+    // Inspecting: the contents and permissions of a file, nothing when there
+    // is no such file; every path held, in order.
+    std::optional<std::string> contents(const std::string& hostPath) const;
+    std::optional<unsigned> permissions(const std::string& hostPath) const;
+    std::vector<std::string> paths() const;
+
+    int readFile(const std::string& hostPath, std::string& bytes, std::size_t limit = NoLimit) const override;
+    int writeFile(const std::string& hostPath, std::string_view bytes) override;
+    int replaceFile(const std::string& hostPath, std::string_view bytes, const ReplaceRules& rules = {}) override;
+    bool exists(const std::string& hostPath) const override;
+    bool isFile(const std::string& hostPath) const override;
+    bool isDirectory(const std::string& hostPath) const override;
+    bool makeDirectories(const std::string& hostPath) override;
+
+private:
+    enum class Kind { File, Directory, Device };
+    struct Node {
+        Kind kind = Kind::File;
+        std::string bytes;
+        unsigned mode = NewFileMode;
+    };
+    const Node* find(const std::string& hostPath) const;
+    // 0 when the directory that would hold `hostPath` exists, else 2 or 3 as
+    // the host answers.
+    int parentResult(const std::string& hostPath) const;
+
+    std::map<std::string, Node> nodes_;
+    bool writesFail_ = false;
+};
+
+}  // namespace zz

@@ -1,0 +1,263 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/executable_path.h"
+#include "platform/host_file_system.h"
+#include "platform/memory_file_system.h"
+
+namespace fs = std::filesystem;
+
+namespace zz {
+namespace {
+
+// One file system with the means to prepare and inspect it from outside.
+class World {
+public:
+    virtual ~World() = default;
+    virtual FileSystem& files() = 0;
+    virtual std::string root() const = 0;
+    virtual void file(const std::string& rel, const std::string& bytes, unsigned mode = 0644) = 0;
+    virtual void directory(const std::string& rel) = 0;
+    virtual void device(const std::string& rel) = 0;
+    virtual std::optional<std::string> contents(const std::string& rel) const = 0;
+    virtual std::optional<unsigned> mode(const std::string& rel) const = 0;
+    // Every name below the root, sorted, directories with a trailing "/".
+    virtual std::vector<std::string> tree() const = 0;
+    std::string path(const std::string& rel) const { return root() + "/" + rel; }
+};
+
+class HostWorld : public World {
+public:
+    HostWorld() {
+        char pattern[] = "/tmp/zz_fs_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        root_ = pattern;
+    }
+    ~HostWorld() override {
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(root_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+    FileSystem& files() override { return files_; }
+    std::string root() const override { return root_; }
+    void file(const std::string& rel, const std::string& bytes, unsigned mode) override {
+        std::ofstream(path(rel), std::ios::binary) << bytes;
+        ::chmod(path(rel).c_str(), mode);
+    }
+    void directory(const std::string& rel) override { fs::create_directories(path(rel)); }
+    void device(const std::string& rel) override { ASSERT_EQ(mkfifo(path(rel).c_str(), 0666), 0); }
+    std::optional<std::string> contents(const std::string& rel) const override {
+        if (!fs::is_regular_file(path(rel))) return std::nullopt;
+        std::ifstream in(path(rel), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::optional<unsigned> mode(const std::string& rel) const override {
+        struct stat st;
+        if (::stat(path(rel).c_str(), &st) != 0) return std::nullopt;
+        return st.st_mode & 07777;
+    }
+    std::vector<std::string> tree() const override {
+        std::vector<std::string> names;
+        for (auto& e : fs::recursive_directory_iterator(root_))
+            names.push_back(fs::relative(e.path(), root_).string() + (e.is_directory() ? "/" : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string root_;
+    HostFileSystem files_;
+};
+
+class MemoryWorld : public World {
+public:
+    MemoryWorld() { files_.addDirectory(root()); }
+    FileSystem& files() override { return files_; }
+    std::string root() const override { return "/mem"; }
+    void file(const std::string& rel, const std::string& bytes, unsigned mode) override {
+        files_.addFile(path(rel), bytes, mode);
+    }
+    void directory(const std::string& rel) override { files_.addDirectory(path(rel)); }
+    void device(const std::string& rel) override { files_.addDevice(path(rel)); }
+    std::optional<std::string> contents(const std::string& rel) const override { return files_.contents(path(rel)); }
+    std::optional<unsigned> mode(const std::string& rel) const override { return files_.permissions(path(rel)); }
+    std::vector<std::string> tree() const override {
+        std::vector<std::string> names;
+        const std::string prefix = root() + "/";
+        for (const std::string& p : files_.paths()) {
+            if (p.rfind(prefix, 0) != 0) continue;
+            names.push_back(p.substr(prefix.size()) + (files_.isDirectory(p) ? "/" : ""));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    MemoryFileSystem files_;
+};
+
+using WorldMaker = std::function<std::unique_ptr<World>()>;
+
+class FileSystemAlike : public ::testing::TestWithParam<WorldMaker> {
+protected:
+    void SetUp() override {
+        world_ = GetParam()();
+        world_->file("a.txt", "alpha");
+        world_->file("keep.ini", "old", 0640);
+        world_->file("ro.txt", "ro", 0444);
+        world_->directory("sub");
+        world_->device("pipe");
+    }
+    World& w() { return *world_; }
+    FileSystem& files() { return world_->files(); }
+    std::string path(const std::string& rel) { return world_->path(rel); }
+
+    std::unique_ptr<World> world_;
+};
+
+TEST_P(FileSystemAlike, ReadingWholeFiles) {
+    struct Case {
+        const char* rel;
+        size_t limit;
+        int result;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a.txt", FileSystem::NoLimit, DosOk, "alpha"},
+        {"a.txt", 3, DosOk, "alp"},
+        {"a.txt", 0, DosOk, ""},
+        {"ro.txt", FileSystem::NoLimit, DosOk, "ro"},
+        {"missing", FileSystem::NoLimit, DosFileNotFound, ""},
+        {"nodir/x", FileSystem::NoLimit, DosFileNotFound, ""},
+        {"a.txt/x", FileSystem::NoLimit, DosPathNotFound, ""},
+        {"sub", FileSystem::NoLimit, DosAccessDenied, ""},
+        // A pipe would block the reader: refused before it is opened.
+        {"pipe", FileSystem::NoLimit, DosAccessDenied, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        std::string bytes = "stale";
+        EXPECT_EQ(files().readFile(path(c.rel), bytes, c.limit), c.result);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST_P(FileSystemAlike, WritingAndReplacing) {
+    const ReplaceRules asNewFile{ReplacedPermissions::AsNewFile, false};
+    const ReplaceRules ownerOnly{ReplacedPermissions::OwnerOnly, false};
+    struct Case {
+        const char* what;
+        std::function<int()> run;
+        int result;
+        const char* rel;
+        std::optional<std::string> after;  // the file's contents afterwards
+    };
+    const Case cases[] = {
+        {"write a new file", [&] { return files().writeFile(path("new.txt"), "n"); }, DosOk, "new.txt", "n"},
+        {"write over a file", [&] { return files().writeFile(path("a.txt"), "A"); }, DosOk, "a.txt", "A"},
+        {"write a read-only file", [&] { return files().writeFile(path("ro.txt"), "x"); }, DosAccessDenied,
+         "ro.txt", "ro"},
+        {"write a directory", [&] { return files().writeFile(path("sub"), "x"); }, DosAccessDenied, "sub",
+         std::nullopt},
+        {"write into a missing directory", [&] { return files().writeFile(path("nodir/x"), "x"); },
+         DosFileNotFound, "nodir/x", std::nullopt},
+        {"replace keeping permissions", [&] { return files().replaceFile(path("keep.ini"), "new"); }, DosOk,
+         "keep.ini", "new"},
+        {"replace a read-only file", [&] { return files().replaceFile(path("ro.txt"), "x"); }, DosAccessDenied,
+         "ro.txt", "ro"},
+        {"replace a directory", [&] { return files().replaceFile(path("sub"), "x", asNewFile); },
+         DosAccessDenied, "sub", std::nullopt},
+        {"replace a pipe", [&] { return files().replaceFile(path("pipe"), "x", asNewFile); }, DosAccessDenied,
+         "pipe", std::nullopt},
+        {"replace in a missing directory", [&] { return files().replaceFile(path("nodir/x"), "x"); },
+         DosFileNotFound, "nodir/x", std::nullopt},
+        {"replace a new file owner-only", [&] { return files().replaceFile(path("pw.bpt"), "pw", ownerOnly); },
+         DosOk, "pw.bpt", "pw"},
+        {"replace a read-only file as a new one",
+         [&] { return files().replaceFile(path("ro.txt"), "rw", asNewFile); }, DosOk, "ro.txt", "rw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.run(), c.result);
+        EXPECT_EQ(w().contents(c.rel), c.after);
+    }
+    EXPECT_EQ(w().mode("keep.ini"), 0640u);
+    EXPECT_EQ(w().mode("pw.bpt"), 0600u);
+    EXPECT_EQ(w().mode("ro.txt"), w().mode("new.txt"));  // what any new file gets
+    // No temporary file stays behind, whatever failed.
+    EXPECT_EQ(w().tree(), (std::vector<std::string>{"a.txt", "keep.ini", "new.txt", "pipe", "pw.bpt", "ro.txt",
+                                                    "sub/"}));
+}
+
+TEST_P(FileSystemAlike, KindsAndDirectories) {
+    struct Case {
+        const char* rel;
+        bool exists, isFile, isDirectory;
+    };
+    const Case cases[] = {
+        {"a.txt", true, true, false},  {"sub", true, false, true},      {"pipe", true, false, false},
+        {"missing", false, false, false}, {"a.txt/x", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(files().exists(path(c.rel)), c.exists);
+        EXPECT_EQ(files().isFile(path(c.rel)), c.isFile);
+        EXPECT_EQ(files().isDirectory(path(c.rel)), c.isDirectory);
+    }
+    EXPECT_TRUE(files().isDirectory(w().root() + "/"));
+    EXPECT_TRUE(files().makeDirectories(path("x/y/z")));
+    EXPECT_TRUE(files().makeDirectories(path("x/y/z/")));  // already there
+    EXPECT_TRUE(files().isDirectory(path("x/y")));
+    EXPECT_FALSE(files().makeDirectories(path("a.txt/q")));
+    EXPECT_EQ(files().writeFile(path("x/y/z/f"), "f"), DosOk);
+    EXPECT_EQ(w().contents("x/y/z/f"), "f");
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, FileSystemAlike,
+                         ::testing::Values(WorldMaker([] { return std::make_unique<HostWorld>(); }),
+                                           WorldMaker([] { return std::make_unique<MemoryWorld>(); })),
+                         [](const auto& info) { return info.index == 0 ? "Host" : "Memory"; });
+
+// Only in memory can a write fail half way on purpose.
+TEST(MemoryFileSystem, FailingWritesKeepWhatAReplaceWouldReplace) {
+    MemoryFileSystem files;
+    files.addFile("/d/f.ini", "old", 0640);
+    files.setWritesFail(true);
+    EXPECT_EQ(files.replaceFile("/d/f.ini", "new"), DosWriteFault);
+    EXPECT_EQ(files.contents("/d/f.ini"), "old");
+    EXPECT_EQ(files.writeFile("/d/f.ini", "new"), DosWriteFault);
+    EXPECT_EQ(files.contents("/d/f.ini"), "");  // a plain write has truncated it already
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{"/d", "/d/f.ini"}));
+    files.setWritesFail(false);
+    EXPECT_EQ(files.replaceFile("/d/f.ini", "new"), DosOk);
+    EXPECT_EQ(files.contents("/d/f.ini"), "new");
+    EXPECT_EQ(files.permissions("/d/f.ini"), 0640u);
+}
+
+TEST(ExecutablePath, RunDirectoryBesideTheExecutable) {
+    const std::string directory = executableDirectory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_TRUE(fs::exists(directory + "/test_platform"));
+    MemoryFileSystem files;
+    EXPECT_EQ(runDirectoryBesideExecutable(files, "C01214.FNT"), "");
+    files.addFile(directory + "/run/C01214.FNT", "font");
+    EXPECT_EQ(runDirectoryBesideExecutable(files, "C01214.FNT"), directory + "/run");
+    EXPECT_EQ(runDirectoryBesideExecutable(files, "OTHER.FNT"), "");
+}
+
+}  // namespace
+}  // namespace zz
