@@ -4,19 +4,13 @@
 #include "platform/code_page.h"
 #include "platform/trim_chars.h"
 #include "platform/dos_files.h"
+#include "platform/hex_digit.h"
 
 namespace zz {
 
 namespace {
 
 constexpr int kCommandLineLength = 80;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 ModemCommandStep sendByte(uint8_t byte) { return {false, byte}; }
 
@@ -37,8 +31,8 @@ std::optional<std::vector<ModemCommandStep>> parseModemCommand(std::string_view 
                 i += 2;
             } else if (i + 2 >= text.size()) {
                 break;  // a "$" without two characters ends the text
-            } else if (hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-                steps.push_back(sendByte(static_cast<uint8_t>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]))));
+            } else if (hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+                steps.push_back(sendByte(static_cast<uint8_t>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]))));
                 i += 3;
             } else {
                 steps.push_back(sendByte('$'));  // no byte value follows: the dollar stands for itself

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/code_page.h"
+#include "platform/hex_digit.h"
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
 
@@ -87,11 +88,6 @@ char isoToPcChar(char c) {
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 std::string& isoToPc(std::string& text) {
@@ -108,7 +104,7 @@ uint16_t parseHex(std::string& text) {
     for (char& c : text) c = dosUpper(c);
     uint16_t value = 0;
     for (char c : text) {
-        int d = hexDigit(c);
+        int d = hexDigitValue(c);
         if (d < 0) break;
         value = static_cast<uint16_t>((value << 4) | d);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ascii_case.h"
+#include "platform/hex_digit.h"
 
 namespace zz {
 
@@ -27,11 +28,8 @@ int16_t decimalField(std::string_view text, std::size_t at) {
 uint8_t hexPair(std::string_view text, std::size_t at) {
     int value = 0;
     for (char c : text.substr(at, 2)) {
-        char u = asciiUpper(c);
-        int d;
-        if (u >= '0' && u <= '9') d = u - '0';
-        else if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
-        else break;
+        const int d = hexDigitValue(c);
+        if (d < 0) break;
         value = value * 16 + d;
     }
     return static_cast<uint8_t>(value);

@@ -1,4 +1,5 @@
 #include "config/user_data.h"
+#include "platform/hex_digit.h"
 
 #include <sstream>
 
@@ -75,20 +76,13 @@ std::string_view withoutExtension(std::string_view name) {
     return name;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<UserDataKey> parseUserDataKey(std::string_view hex) {
     if (hex.size() != 20) return std::nullopt;
     UserDataKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
-        int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
+        int hi = hexDigitValue(hex[2 * i]), lo = hexDigitValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         key[i] = static_cast<uint8_t>(hi * 16 + lo);
     }

@@ -8,6 +8,7 @@
 #include "demo/cept_writer.h"
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
+#include "platform/hex_digit.h"
 
 namespace zz {
 
@@ -17,14 +18,7 @@ constexpr uint8_t US = 0x1F;
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t CSI = 0x9B;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool isHexByte(std::string_view s) { return s.size() == 2 && hexValue(s[0]) >= 0 && hexValue(s[1]) >= 0; }
+bool isHexByte(std::string_view s) { return s.size() == 2 && hexDigitValue(s[0]) >= 0 && hexDigitValue(s[1]) >= 0; }
 
 std::vector<std::string> tokens(std::string_view s) {
     std::vector<std::string> out;
@@ -202,7 +196,7 @@ bool PageCompiler::tag(std::string_view body, int line) {
     if (t.empty()) return fail(line, "empty tag");
     if (std::all_of(t.begin(), t.end(), [](const std::string& x) { return isHexByte(x); })) {
         for (const std::string& x : t) {
-            int b = hexValue(x[0]) * 16 + hexValue(x[1]);
+            int b = hexDigitValue(x[0]) * 16 + hexDigitValue(x[1]);
             if (b < 8) return fail(line, "bytes 00-07 never reach the page");
             if (b == DemoEndOfPage) return fail(line, "the end-of-page byte is added at the end");
             emit(static_cast<uint8_t>(b));
@@ -363,9 +357,9 @@ bool PageCompiler::tag(std::string_view body, int line) {
         emit({US, 0x26, 0x20, US, 0x26, static_cast<uint8_t>(0x30 + index / 10), static_cast<uint8_t>(0x30 + index % 10)});
         for (size_t k = 2; k < t.size(); ++k) {
             const std::string& rgb = t[k];
-            if (rgb.size() != 3 || hexValue(rgb[0]) < 0 || hexValue(rgb[1]) < 0 || hexValue(rgb[2]) < 0)
+            if (rgb.size() != 3 || hexDigitValue(rgb[0]) < 0 || hexDigitValue(rgb[1]) < 0 || hexDigitValue(rgb[2]) < 0)
                 return fail(line, "colours are three hex digits: red, green, blue");
-            int r = hexValue(rgb[0]), g = hexValue(rgb[1]), b = hexValue(rgb[2]);
+            int r = hexDigitValue(rgb[0]), g = hexDigitValue(rgb[1]), b = hexDigitValue(rgb[2]);
             auto pick = [](int v, int bit) { return (v >> bit) & 1; };
             int b1 = 0x40 | pick(r, 3) << 5 | pick(g, 3) << 4 | pick(b, 3) << 3 | pick(r, 2) << 2 | pick(g, 2) << 1 | pick(b, 2);
             int b2 = 0x40 | pick(r, 1) << 5 | pick(g, 1) << 4 | pick(b, 1) << 3 | pick(r, 0) << 2 | pick(g, 0) << 1 | pick(b, 0);
@@ -471,7 +465,7 @@ bool PageCompiler::drcs(const std::vector<std::string>& args, const std::vector<
         currentLine_ = head.number;
         std::vector<std::string> t = tokens(head.text);
         if (t.size() != 2 || asciiUpper(t[0]) != "@CHAR" || !isHexByte(t[1])) return fail(head.number, "expected @char HEX");
-        int code = hexValue(t[1][0]) * 16 + hexValue(t[1][1]);
+        int code = hexDigitValue(t[1][0]) * 16 + hexDigitValue(t[1][1]);
         if (code < 0x21 || code > 0x7E || code + units - 1 > std::min(lastCode, 0x7F))
             return fail(head.number, "character code outside 21-7E or the pattern store");
         for (int u = 0; u < units; ++u)
@@ -486,7 +480,7 @@ bool PageCompiler::drcs(const std::vector<std::string>& args, const std::vector<
             std::vector<int> row(static_cast<size_t>(width));
             for (int x = 0; x < width; ++x) {
                 char c = l.text[static_cast<size_t>(x)];
-                int v = c == '.' ? 0 : bits == 1 ? 1 : hexValue(c);
+                int v = c == '.' ? 0 : bits == 1 ? 1 : hexDigitValue(c);
                 if (v < 0 || v >= (1 << bits)) return fail(l.number, "pixel value out of range");
                 row[static_cast<size_t>(x)] = v;
             }
