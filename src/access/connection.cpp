@@ -7,6 +7,7 @@
 #include "access/key_translation.h"
 #include "access/line_watch.h"
 #include "decoder/cept_decoder.h"
+#include "config/colour_clamp.h"
 #include "config/config.h"
 #include "common/file_helpers.h"
 #include "common/message_sink.h"
@@ -322,8 +323,8 @@ void OnlineConnection::periodicCheck() {
 
 void OnlineConnection::showStatus(uint16_t fields) {
     if (!status_ || settings_.MOUSEAREA <= 0 || !status_->statusFieldsShown()) return;
-    const uint8_t fg = settings_.BITMAPV & 0x0F;
-    const uint8_t bg = settings_.BITMAPH & 0x0F;
+    const uint8_t fg = clampColour(settings_.BITMAPV);
+    const uint8_t bg = clampColour(settings_.BITMAPH);
     if (fields & StatusState) {
         if (state_ == StateOnline) {
             status_->drawStatusField(StatusField::State, kStatusOnline, fg, bg);

@@ -2,6 +2,7 @@
 
 #include "access/connection.h"
 #include "decoder/cept_decoder.h"
+#include "config/colour_clamp.h"
 #include "config/config.h"
 #include "common/message_sink.h"
 #include "app/command_tables.h"
@@ -273,8 +274,8 @@ bool MainLoop::statusFieldsShown() const {
 void MainLoop::drawStatusField(StatusField field, std::string_view text, uint8_t foreground, uint8_t background) {
     PixelRect r = p_.layout.statusRect(field);
     if (r.empty()) return;
-    p_.primitives.fillRectWith(r.x1, r.y1, r.x2, r.y2, background & 0x0F);
-    p_.primitives.setPointColour(foreground & 0x0F);
+    p_.primitives.fillRectWith(r.x1, r.y1, r.x2, r.y2, clampColour(background));
+    p_.primitives.setPointColour(clampColour(foreground));
     int width = (r.x2 - r.x1 + 1) / 8;
     int x = r.x1 + ((r.x2 - r.x1 + 1) - static_cast<int>(text.size()) * 8) / 2;
     for (size_t i = 0; i < text.size() && static_cast<int>(i) < width; ++i)

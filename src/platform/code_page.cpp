@@ -169,6 +169,21 @@ char dosLower(char c) {
     }
 }
 
+uint8_t lowerCp437(uint8_t c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
+    switch (c) {
+    case 142: return 132;  // Ä
+    case 153: return 148;  // Ö
+    case 154: return 129;  // Ü
+    case 128: return 135;  // Ç
+    case 144: return 130;  // É
+    case 143: return 134;  // Å
+    case 146: return 145;  // Æ
+    case 165: return 164;  // Ñ
+    default: return c;
+    }
+}
+
 std::string dosUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = dosUpper(c);

@@ -49,6 +49,10 @@ std::string utf8ToCp437Lossy(std::string_view utf8, char replacement = '?');
 // German umlauts (a-umlaut 132 <-> 142, o-umlaut 148 <-> 153, u-umlaut 129 <-> 154).
 char dosUpper(char c);
 char dosLower(char c);
+// Every capital letter of the code page to its small letter (the accented
+// ones too, beyond the umlauts DOS folds), other bytes unchanged: a menu
+// hotkey answers to either case of its letter.
+uint8_t lowerCp437(uint8_t c);
 std::string dosUpper(std::string_view text);
 
 // Byte-wise comparison after dosUpper.

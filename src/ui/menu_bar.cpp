@@ -6,6 +6,7 @@
 #include "config/colour_clamp.h"
 #include "config/config.h"
 #include "messages/message_file.h"
+#include "platform/code_page.h"
 #include "platform/key_codes.h"
 #include "platform/keys.h"
 #include "screen/primitives.h"
@@ -17,24 +18,7 @@ namespace {
 
 constexpr int kMaxEntries = 31;
 
-uint8_t low(uint8_t colour) { return clampColour(colour); }
-
 }  // namespace
-
-uint8_t lowerCp437(uint8_t c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
-    switch (c) {
-    case 142: return 132;  // Ä
-    case 153: return 148;  // Ö
-    case 154: return 129;  // Ü
-    case 128: return 135;  // Ç
-    case 144: return 130;  // É
-    case 143: return 134;  // Å
-    case 146: return 145;  // Æ
-    case 165: return 164;  // Ñ
-    default: return c;
-    }
-}
 
 MenuText parseMenuText(std::string_view raw) {
     MenuText t;
@@ -365,13 +349,13 @@ void MenuBar::drawText(int column, int row, const MenuText& t, uint8_t fg, uint8
     const int y = row * kCellHeight;
     const int count = std::min<int>(static_cast<int>(t.text.size()), width);
     if (count <= 0) return;
-    primitives_.setPointColour(low(fg));
+    primitives_.setPointColour(clampColour(fg));
     for (int i = 0; i < count; ++i)
         primitives_.drawMenuChar((column + i) * kCellWidth, y, static_cast<uint8_t>(t.text[static_cast<size_t>(i)]));
     (void)bg;
     if (t.hotkeyPos >= 0 && t.hotkeyPos < count) {
         const int x = (column + t.hotkeyPos) * kCellWidth;
-        primitives_.setPointColour(low(settings_.MENUKEYV));
+        primitives_.setPointColour(clampColour(settings_.MENUKEYV));
         primitives_.drawLine(x, y + kCellHeight - 2, x + kCellWidth - 1, y + kCellHeight - 2);
     }
 }
@@ -379,8 +363,8 @@ void MenuBar::drawText(int column, int row, const MenuText& t, uint8_t fg, uint8
 void MenuBar::drawMenuBar() {
     PointerGuard guard(mouse_);
     const int width = primitives_.framebuffer().width();
-    primitives_.fillRectWith(0, 0, width - 1, kCellHeight - 1, low(settings_.MENUBOXH));
-    primitives_.setPointColour(low(settings_.MENUBOXV));
+    primitives_.fillRectWith(0, 0, width - 1, kCellHeight - 1, clampColour(settings_.MENUBOXH));
+    primitives_.setPointColour(clampColour(settings_.MENUBOXV));
     primitives_.drawLine(0, kCellHeight, width - 1, kCellHeight);
     for (int m = 0; m < menuCount(); ++m) drawTitle(m, m == boxOpen_);
     installAreas(boxOpen_);
@@ -396,7 +380,7 @@ void MenuBar::drawTitle(int menu, bool highlighted) {
     if (highlighted) fg = settings_.MENUAKTV, bg = settings_.MENUAKTH;
     const int len = static_cast<int>(d.texts[0].text.size());
     const int c = d.titleColumn;
-    primitives_.fillRectWith((c - 1) * kCellWidth, 0, (c + len + 1) * kCellWidth - 1, kCellHeight - 1, low(bg));
+    primitives_.fillRectWith((c - 1) * kCellWidth, 0, (c + len + 1) * kCellWidth - 1, kCellHeight - 1, clampColour(bg));
     drawText(c, 0, d.texts[0], fg, bg, len);
 }
 
@@ -404,10 +388,10 @@ void MenuBar::drawBox(int menu) {
     const MenuDef& d = menus_[static_cast<size_t>(menu)];
     PointerGuard guard(mouse_);
     const PixelRect p = pixelsOf({d.boxLeft, d.boxTop, d.boxRight, d.boxBottom});
-    primitives_.fillRectWith(p.x1, p.y1, p.x2, p.y2, low(settings_.MENUBOXH));
+    primitives_.fillRectWith(p.x1, p.y1, p.x2, p.y2, clampColour(settings_.MENUBOXH));
     const uint8_t point = primitives_.pointColour(), fill = primitives_.fillColour();
-    primitives_.setPointColour(low(settings_.MENUBOXV));
-    primitives_.setFillColour(low(settings_.MENUBOXV));
+    primitives_.setPointColour(clampColour(settings_.MENUBOXV));
+    primitives_.setFillColour(clampColour(settings_.MENUBOXV));
     drawShadowFrame(primitives_, p.x1 + 3, p.y1 + 5, p.x2 - 3, p.y2 - 5, true);
     primitives_.setPointColour(point);
     primitives_.setFillColour(fill);
@@ -423,7 +407,7 @@ void MenuBar::drawEntry(int menu, int entry, bool highlighted) {
     const int left = d.boxLeft, right = d.boxRight;
     const MenuText& t = d.texts[static_cast<size_t>(entry)];
     if (d.commands[static_cast<size_t>(entry)] == Command::None || !t.present) {
-        primitives_.setPointColour(low(settings_.MENUBOXV));
+        primitives_.setPointColour(clampColour(settings_.MENUBOXV));
         primitives_.drawLine(left * kCellWidth + 3, y + 5, (right + 1) * kCellWidth - 4, y + 5);
         primitives_.drawLine(left * kCellWidth + 3, y + 7, (right + 1) * kCellWidth - 4, y + 7);
         return;
@@ -432,9 +416,9 @@ void MenuBar::drawEntry(int menu, int entry, bool highlighted) {
     if (!selectable(d, entry)) fg = settings_.MENUDISV, bg = settings_.MENUDISH;
     else if (highlighted) fg = settings_.MENUAKTV, bg = settings_.MENUAKTH;
     const int w = right - left - 3;
-    primitives_.fillRectWith((left + 1) * kCellWidth, y, (left + w + 3) * kCellWidth - 1, y + kCellHeight - 1, low(bg));
+    primitives_.fillRectWith((left + 1) * kCellWidth, y, (left + w + 3) * kCellWidth - 1, y + kCellHeight - 1, clampColour(bg));
     if ((d.toggleMask >> entry & 1u) && (d.tickedMask >> entry & 1u)) {
-        primitives_.setPointColour(low(fg));
+        primitives_.setPointColour(clampColour(fg));
         primitives_.drawMenuChar((left + 1) * kCellWidth, y, '*');
     }
     drawText(left + 2, row, t, fg, bg, w);

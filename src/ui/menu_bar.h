@@ -54,9 +54,6 @@ struct MenuText {
 // Splits a text with "^" before its hotkey letter; an empty text is absent.
 MenuText parseMenuText(std::string_view raw);
 
-// The lower-case form of a letter in code page 437 (other bytes unchanged).
-uint8_t lowerCp437(uint8_t c);
-
 // The run-time record of one bar item. Bit i of a mask stands for entry i
 // (1 to n); bit 0 of the disabled mask disables the whole menu.
 struct MenuDef {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zz {
@@ -134,6 +135,14 @@ TEST(CodePage, DosLetterCase) {
     EXPECT_TRUE(dosEqualNoCase("gr\x81\xE1" "e", "GR\x9A\xE1" "E"));
     EXPECT_FALSE(dosEqualNoCase("abc", "abcd"));
     EXPECT_FALSE(dosEqualNoCase("\x81", "\x9B"));
+}
+
+TEST(CodePage, SmallLetterOfEveryCapital) {
+    const std::pair<uint8_t, uint8_t> cases[] = {
+        {'N', 'n'}, {'n', 'n'}, {142, 132}, {153, 148}, {154, 129}, {128, 135},
+        {144, 130}, {143, 134}, {146, 145}, {165, 164}, {'1', '1'}, {225, 225},
+    };
+    for (const auto& [capital, small] : cases) EXPECT_EQ(lowerCp437(capital), small) << int(capital);
 }
 
 }  // namespace

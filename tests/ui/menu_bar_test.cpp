@@ -21,8 +21,6 @@ TEST(MenuTexts, HotkeyMarkers) {
         EXPECT_EQ(t.hotkeyPos, c.pos) << c.raw;
         EXPECT_EQ(t.present, c.present) << c.raw;
     }
-    EXPECT_EQ(lowerCp437('N'), 'n');
-    EXPECT_EQ(lowerCp437(142), 132);  // Ä
 }
 
 TEST(MenuBarEvents, KeysAnswerTheCommandsTheOwnerGaveThem) {
