@@ -25,6 +25,12 @@ std::string& trimLeft(std::string& text) {
 
 std::string& trimBoth(std::string& text) { return trimRight(trimLeft(text)); }
 
+std::string_view trimmedView(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<uint8_t>(text.back()) < 33) text.remove_suffix(1);
+    return text;
+}
+
 std::string& padRight(std::string& text, int width) {
     text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
     return text;

@@ -19,6 +19,8 @@ std::string& trimRight(std::string& text);
 std::string& trimLeft(std::string& text);
 // trimLeft, then trimRight.
 std::string& trimBoth(std::string& text);
+// What trimBoth leaves of a text, as a view into it.
+std::string_view trimmedView(std::string_view text);
 // Cuts the text at `width` and fills it with blanks up to `width`.
 std::string& padRight(std::string& text, int width);
 // Cuts the text at `width`; a shorter text is moved right and filled from the

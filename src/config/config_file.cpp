@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/text_helpers.h"
 #include "platform/ascii_case.h"
 
 namespace zz {
@@ -15,15 +16,7 @@ constexpr std::string_view BaseName = "ZOZIZOZU";
 // reading it whole (a device, a runaway file) must not exhaust memory.
 constexpr std::size_t ReadLimit = 16u * 1024 * 1024;
 
-bool isBlank(unsigned char c) { return c < 33; }
-
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && isBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
 
 // A stored text ends at its first zero byte, as it always did on disk.
 std::string_view untilZero(std::string_view text) {
@@ -51,14 +44,14 @@ uint16_t leadingNumber(std::string_view text) {
 void applyLine(Settings& settings, std::string_view line) {
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return;
-    const ConfigKey* key = findConfigKey(trimmed(line.substr(0, equals)));
+    const ConfigKey* key = findConfigKey(trimmedView(line.substr(0, equals)));
     if (key == nullptr) return;
     std::string_view value = line.substr(equals + 1);
     switch (key->kind) {
     case ConfigKind::Section:
         break;
     case ConfigKind::Text: {
-        std::string_view text = trimmed(untilZero(value));
+        std::string_view text = trimmedView(untilZero(value));
         textSetting(settings, *key).assign(text.substr(0, key->capacity));
         break;
     }

@@ -45,6 +45,7 @@ TEST(TextHelpers, TrimAndPad) {
         EXPECT_EQ(s, c.right);  // in place
         EXPECT_EQ(trimLeft(std::string(c.in)), c.left);
         EXPECT_EQ(trimBoth(std::string(c.in)), c.both);
+        EXPECT_EQ(trimmedView(c.in), c.both);
     }
     EXPECT_EQ(padRight(std::string("abc"), 5), "abc  ");
     EXPECT_EQ(padRight(std::string("abcdef"), 3), "abc");
