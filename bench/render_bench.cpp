@@ -5,16 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "decoder/cept_decoder.h"
-#include "decoder/colour_tables.h"
-#include "platform/host_file_system.h"
-#include "screen/page_layout.h"
-#include "screen/page_renderer.h"
-#include "screen/primitives.h"
+#include "test_screen.h"
 
 namespace {
 
@@ -37,18 +31,8 @@ void renderPages(benchmark::State& state, VideoAdapter adapter) {
         state.SkipWithError("no pages");
         return;
     }
-    Framebuffer fb(adapter);
-    auto prim = selectPrimitives(fb);
-    Decoder decoder;
-    PageRenderer renderer(decoder, *prim);
-    HostFileSystem files;
-    renderer.applyLayout(pageLayoutFor(adapter, MouseAreaNone));
-    renderer.setFontDirectory(files, ZZ_RUN_DIR);
-    renderer.settings().colours = adapter != VideoAdapter::Hercules;
-    decoder.settings().coloursOff = adapter == VideoAdapter::Hercules;
-    decoder.setDisplay(&renderer);
-    renderer.reloadFonts();
-    if (renderer.loadedFontHeight() == 0) {
+    zz::testing::TestScreen screen(adapter);
+    if (screen.renderer.loadedFontHeight() == 0) {
         state.SkipWithError("fonts missing in the run directory");
         return;
     }
@@ -57,14 +41,8 @@ void renderPages(benchmark::State& state, VideoAdapter adapter) {
     for (auto _ : state) {
         const auto& page = pages[next];
         next = (next + 1) % pages.size();
-        decoder.setDisplay(nullptr);
-        decoder.powerOn();
-        decoder.drcs().reset();
-        decoder.setDisplay(&renderer);
-        renderer.reloadFonts();
-        renderer.clearPageWindow();
-        decoder.replayStoredPage(page.data(), page.size());
-        benchmark::DoNotOptimize(fb.row(0));
+        screen.show(page);
+        benchmark::DoNotOptimize(screen.fb.row(0));
         bytes += static_cast<int64_t>(page.size());
     }
     state.SetItemsProcessed(state.iterations());

@@ -1,19 +1,14 @@
 #pragma once
-// A headless screen for renderer tests: framebuffer, primitives, decoder and
-// renderer of one adapter, fonts from the run directory.
+// Byte and pixel helpers for the renderer tests; the screen itself is the
+// shared TestScreen.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "decoder/cept_decoder.h"
-#include "decoder/colour_tables.h"
-#include "screen/page_layout.h"
-#include "platform/host_file_system.h"
-#include "screen/page_renderer.h"
-#include "screen/primitives.h"
+#include "platform/framebuffer.h"
+#include "test_screen.h"
 
 namespace zz::testing {
 
@@ -52,66 +47,5 @@ inline int count(const Framebuffer& fb, int x, int y, int w, int h, uint8_t valu
         for (int xx = x; xx < x + w; ++xx) n += fb.pixel(xx, yy) == value;
     return n;
 }
-
-struct TestScreen {
-    explicit TestScreen(VideoAdapter adapter, int mouseArea = MouseAreaNone)
-        : fb(adapter), prim(selectPrimitives(fb)), renderer(decoder, *prim) {
-        layout = pageLayoutFor(adapter, mouseArea);
-        renderer.applyLayout(layout);
-        renderer.setFontDirectory(files, ZZ_RUN_DIR);
-        const bool colours = adapter != VideoAdapter::Hercules;
-        renderer.settings().colours = colours;
-        decoder.settings().coloursOff = !colours;
-        if (colours)
-            for (int s = 0; s < 16; ++s) fb.setPaletteSlot(s, ColourTables::egaPaletteBits(s));
-        decoder.setDisplay(&renderer);
-        renderer.reloadFonts();
-    }
-
-    // Shows a page as the program shows a stored page offline.
-    void show(const std::vector<uint8_t>& data) {
-        decoder.setDisplay(nullptr);
-        decoder.powerOn();
-        decoder.drcs().reset();
-        decoder.setDisplay(&renderer);
-        renderer.reloadFonts();
-        renderer.clearPageWindow();
-        decoder.replayStoredPage(data.data(), data.size());
-    }
-
-    // Feeds bytes as if received online.
-    void feed(const std::vector<uint8_t>& data) {
-        MemoryByteSource source(data.data(), data.size());
-        decoder.setByteSource(&source);
-        while (true) {
-            const int b = decoder.nextByte();
-            if (b <= 7) break;
-            decoder.decodeByte(b);
-        }
-        decoder.setByteSource(nullptr);
-    }
-
-    // Timer ticks, each followed by the idle step's flash pass.
-    void run(int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            renderer.tick(1);
-            renderer.flashStep();
-        }
-    }
-
-    PixelRect windowRect() const {
-        return {layout.window.left, layout.window.top, layout.window.right, layout.window.bottom};
-    }
-    // Top-left pixel of a cell (0-based row and column).
-    int cellX(int column) const { return decoder.page().originX + column * decoder.page().cellWidth; }
-    int cellY(int row) const { return decoder.page().originY + row * decoder.page().cellHeight; }
-
-    Framebuffer fb;
-    std::unique_ptr<PrimitiveTable> prim;
-    Decoder decoder;
-    PageRenderer renderer;
-    HostFileSystem files;  // the fonts of the run directory
-    PageLayout layout;
-};
 
 }  // namespace zz::testing
