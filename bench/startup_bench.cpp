@@ -4,24 +4,23 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "temp_directory.h"
 
 namespace {
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "zz-bench-start";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const zz::testing::TempDirectory temp("zz-bench-start");
+    const fs::path& dir = temp.path();
     for (const auto& e : fs::directory_iterator(ZZ_RUN_DIR))
         if (e.is_regular_file() && e.path().filename() != "ZOZIZOZU.INI") fs::copy_file(e.path(), dir / e.path().filename());
-    std::ofstream(dir / "first.script") << "shot first.png\n";
+    temp.write("first.script", "shot first.png\n");
     std::string cmd = "cd " + dir.string() + " && " + ZZ_EXECUTABLE + " --headless --script=first.script >/dev/null";
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("run failed");
     }
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "access/key_translation.h"
@@ -10,6 +8,7 @@
 #include "online_test_support.h"
 #include "platform/dos_files.h"
 #include "config/country_profile.h"
+#include "temp_directory.h"
 
 using namespace zz;
 using namespace zz::test;
@@ -533,19 +532,14 @@ TEST(SendCommandString, PauseAndEscape) {
 class CommandFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zz_cmdfiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "DIAL.MCF", std::ios::binary) << "ATZ\r\nATDT 0190\r\n" << std::string(100, 'X') << "\r\n";
-        std::ofstream(dir / "HANG.MDF", std::ios::binary) << "+++\rATH";
-        files.setDrive('C', dir.string());
+        dir.write("DIAL.MCF", "ATZ\r\nATDT 0190\r\n" + std::string(100, 'X') + "\r\n");
+        dir.write("HANG.MDF", "+++\rATH");
+        files.setDrive('C', dir.path().string());
         rig.connection.setCommandFiles(&files, "C:\\");
         goOnline(rig, AccessModem);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::filesystem::path dir;
+    zz::testing::TempDirectory dir{"zz_cmdfiles"};
     DosFileSystem files;
     ConnectionRig rig;
 };

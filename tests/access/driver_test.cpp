@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <vector>
 
 #include "access/driver_file.h"
@@ -12,6 +11,7 @@
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
 #include "config/config_table.h"
+#include "temp_directory.h"
 
 namespace fs = std::filesystem;
 using namespace zz;
@@ -90,16 +90,7 @@ TEST(DriverFile, ParsesOrRefuses) {
 
 class DriverDir : public ::testing::Test {
 public:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("zz_driver_" + std::to_string(rd()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    void write(const std::string& name, const std::string& bytes) { temp_.write(name, bytes); }
     void writeDriver(const std::string& fileName, const std::string& driverName) {
         write(fileName, buildDriverFile(driverName + "\r\n", driverName));
     }
@@ -111,7 +102,8 @@ public:
         };
     }
 
-    fs::path dir_;
+    zz::testing::TempDirectory temp_{"zz_driver"};
+    const fs::path& dir_ = temp_.path();
     HostFileSystem files_;
 };
 

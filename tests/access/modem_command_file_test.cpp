@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "platform/dos_files.h"
+#include "temp_directory.h"
 
 namespace zz {
 namespace {
@@ -57,12 +55,11 @@ TEST(ModemCommand, FileNamesByDirection) {
 }
 
 TEST(ModemCommand, FileLinesFromHomeOrGivenPath) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "zz_modem_command_file";
-    std::filesystem::create_directories(dir / "SUB");
-    std::ofstream(dir / "DIAL.MCF", std::ios::binary) << "ATZ\r\n\r\n" << std::string(90, 'X') << "\r\nATD";
-    std::ofstream(dir / "SUB" / "HANG.MDF", std::ios::binary) << "ATH\n";
+    const testing::TempDirectory dir("zz_modem_command_file");
+    dir.write("DIAL.MCF", "ATZ\r\n\r\n" + std::string(90, 'X') + "\r\nATD");
+    dir.write("SUB/HANG.MDF", "ATH\n");
     DosFileSystem files;
-    files.setDrive('C', dir.string());
+    files.setDrive('C', dir.path().string());
 
     std::vector<std::string> lines;
     ASSERT_TRUE(readModemCommandFile(files, "C:\\", " dial.mcf ", lines));
@@ -74,7 +71,6 @@ TEST(ModemCommand, FileLinesFromHomeOrGivenPath) {
     ASSERT_TRUE(readModemCommandFile(files, "C:\\", "C:\\SUB\\HANG.MDF", lines));
     EXPECT_EQ(lines, std::vector<std::string>{"ATH"});
     EXPECT_FALSE(readModemCommandFile(files, "C:\\SUB\\", "DIAL.MCF", lines));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "platform/host_input.h"
 #include "platform/tick_clock.h"
 #include "scripted_host.h"
+#include "temp_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -277,31 +278,12 @@ protected:
         ASSERT_TRUE(dos_.setDrive('D', root_.string()));
         ASSERT_EQ(dos_.changeDrive('D'), DosOk);
     }
-    void TearDown() override {
-        for (auto& p : temps_) {
-            std::error_code ec;
-            for (auto& e : fs::recursive_directory_iterator(p, ec))
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            fs::remove_all(p, ec);
-        }
-    }
-    fs::path makeTemp() {
-        char pattern[] = "/tmp/zz_helpers_XXXXXX";
-        EXPECT_NE(mkdtemp(pattern), nullptr);
-        temps_.emplace_back(pattern);
-        return temps_.back();
-    }
-    void write(const fs::path& rel, const std::string& bytes) {
-        fs::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel, std::ios::binary) << bytes;
-    }
-    std::string read(const fs::path& rel) {
-        std::ifstream in(root_ / rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    fs::path makeTemp() { return temps_.emplace_back("zz_helpers").path(); }
+    void write(const fs::path& rel, const std::string& bytes) { temps_.front().write(rel, bytes); }
+    std::string read(const fs::path& rel) { return temps_.front().read(rel); }
 
     fs::path root_;
-    std::vector<fs::path> temps_;
+    std::deque<testing::TempDirectory> temps_;  // the first is drive D:
     DosFileSystem dos_;
 };
 

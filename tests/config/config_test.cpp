@@ -12,6 +12,7 @@
 
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
+#include "temp_directory.h"
 
 namespace zz {
 namespace {
@@ -61,27 +62,18 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class TempDir {
+// A temporary directory with the host file system that reaches it.
+class TempDir : public testing::TempDirectory {
 public:
-    TempDir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("zz_config_" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    const fs::path& path() const { return path_; }
+    TempDir() : TempDirectory("zz_config") {}
     HostFileSystem& files() { return files_; }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(path())) names.push_back(entry.path().filename());
         return names;
     }
 
 private:
-    fs::path path_;
     HostFileSystem files_;
 };
 

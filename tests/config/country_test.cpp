@@ -8,6 +8,7 @@
 
 #include "config/country_profile.h"
 #include "recording_messages.h"
+#include "temp_directory.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
 
@@ -270,8 +271,8 @@ namespace {
 // The generator refuses sources that would give a country file whose last
 // profile the program cannot read.
 TEST(CountryFileGenerator, RefusesProfilesBeyondTheExaminedBytes) {
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / ("zz_mkdata_" + std::to_string(rd()));
+    const zz::testing::TempDirectory temp("zz_mkdata");
+    const fs::path& dir = temp.path();
     const fs::path data = dir / "data";
     fs::create_directories(data);
     for (const char* sub : {"country", "modems", "decoders", "drivers"})
@@ -288,7 +289,6 @@ TEST(CountryFileGenerator, RefusesProfilesBeyondTheExaminedBytes) {
 
     std::ofstream(data / "country" / "countries.txt", std::ios::app) << "Italien | 39 | 24 | 24 | 17 | 1 | 1 | 1A\n";
     EXPECT_NE(run(), 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "config/user_data.h"
 #include "recording_messages.h"
+#include "temp_directory.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
 
@@ -19,26 +20,12 @@ using RecordingSink = zz::testing::RecordingMessages;
 
 class UserDataFiles : public ::testing::Test {
 public:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("zz_user_" + std::to_string(rd()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string path(const std::string& name) const { return temp_.file(name).string(); }
+    void write(const std::string& name, const std::string& bytes) { temp_.write(name, bytes); }
+    std::string read(const std::string& name) { return temp_.read(name); }
 
-    fs::path dir_;
+    zz::testing::TempDirectory temp_{"zz_user"};
+    const fs::path& dir_ = temp_.path();
     HostFileSystem files_;
 };
 

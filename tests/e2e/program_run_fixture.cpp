@@ -4,41 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 namespace zz::e2e {
 
 namespace fs = std::filesystem;
 
-RunDirectory::RunDirectory(const std::vector<std::string>& leftOut) {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("zz-e2e-" + std::to_string(rd()));
-    fs::create_directories(dir_);
+RunDirectory::RunDirectory(const std::vector<std::string>& leftOut) : TempDirectory("zz-e2e") {
     for (const auto& entry : fs::directory_iterator(ZZ_RUN_DIR)) {
         std::string name = entry.path().filename().string();
         if (name == "ZOZIZOZU.INI") continue;
         bool skip = false;
         for (const std::string& l : leftOut) skip = skip || l == name;
-        if (!skip) fs::copy(entry.path(), dir_ / name, fs::copy_options::recursive);
+        if (!skip) fs::copy(entry.path(), path() / name, fs::copy_options::recursive);
     }
-}
-
-RunDirectory::~RunDirectory() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
-
-void RunDirectory::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-}
-
-std::string RunDirectory::read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 static std::string quote(const std::string& s) {
@@ -49,10 +27,10 @@ static std::string quote(const std::string& s) {
 
 RunResult RunDirectory::run(const std::string& script, const std::vector<std::string>& args) const {
     write("test.script", script);
-    std::string cmd = "cd " + quote(dir_.string()) + " && timeout -k 5 60 " + quote(ZZ_EXECUTABLE) +
+    std::string cmd = "cd " + quote(path().string()) + " && timeout -k 5 60 " + quote(ZZ_EXECUTABLE) +
                       " --headless --script=test.script";
     for (const std::string& a : args) cmd += " " + quote(a);
-    cmd += " 2>" + quote((dir_ / "stderr.txt").string());
+    cmd += " 2>" + quote(file("stderr.txt").string());
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

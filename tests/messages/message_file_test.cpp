@@ -14,6 +14,7 @@
 #include "messages/stderr_messages.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
+#include "temp_directory.h"
 
 namespace zz {
 namespace {
@@ -22,22 +23,12 @@ namespace fs = std::filesystem;
 
 class MessageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zz_msg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string write(const std::string& content, const std::string& name = "ZOZIZOZU.STR") {
-        const fs::path path = dir_ / name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        return path.string();
+        return temp_.write(name, content).string();
     }
 
-    fs::path dir_;
+    testing::TempDirectory temp_{"zz_msg"};
+    const fs::path& dir_ = temp_.path();
     HostFileSystem files_;
 };
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_replace_file.h"
+#include "temp_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -22,23 +22,10 @@ namespace {
 class DosFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zz_dosfiles_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
         ASSERT_TRUE(dos_.setDrive('D', root_.string()));
         ASSERT_EQ(dos_.changeDrive('d'), DosOk);
     }
-    void TearDown() override {
-        std::error_code ec;
-        // Read-only files made by tests must not stop the clean-up.
-        for (auto& e : fs::recursive_directory_iterator(root_, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
-    void write(const fs::path& rel, const std::string& bytes) {
-        fs::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel, std::ios::binary) << bytes;
-    }
+    void write(const fs::path& rel, const std::string& bytes) { temp_.write(rel, bytes); }
     std::string host(const std::string& rel) const { return (root_ / rel).string(); }
     std::vector<std::string> findAll(const std::string& pattern, uint8_t mask, int* firstResult = nullptr) {
         DosFind find;
@@ -52,7 +39,8 @@ protected:
         return names;
     }
 
-    fs::path root_;
+    testing::TempDirectory temp_{"zz_dosfiles"};
+    const fs::path& root_ = temp_.path();
     DosFileSystem dos_;
 };
 
@@ -128,11 +116,9 @@ TEST_F(DosFilesTest, UmlautNamesMapBetweenCodePageAndHost) {
 
 TEST_F(DosFilesTest, CurrentDirectoryPerDrive) {
     write("Work/Run/file.txt", "x");
-    char second[] = "/tmp/zz_dosfiles_e_XXXXXX";
-    ASSERT_NE(mkdtemp(second), nullptr);
-    fs::path eRoot = second;
-    fs::create_directories(eRoot / "Sub");
-    std::ofstream(eRoot / "Sub" / "e.dat") << "e";
+    const testing::TempDirectory second("zz_dosfiles_e");
+    const fs::path& eRoot = second.path();
+    second.write("Sub/e.dat", "e");
     ASSERT_TRUE(dos_.setDrive('e', eRoot.string() + "/"));
 
     EXPECT_EQ(dos_.currentDirectory(), "D:\\");
@@ -157,8 +143,6 @@ TEST_F(DosFilesTest, CurrentDirectoryPerDrive) {
     EXPECT_EQ(dos_.changeDrive('e'), DosOk);
     EXPECT_EQ(dos_.currentDirectory(), "E:\\SUB\\");
     EXPECT_EQ(dos_.mappedDrives(), "CDE");
-
-    fs::remove_all(eRoot);
 }
 
 TEST_F(DosFilesTest, MissingDriveRootIsACriticalError) {

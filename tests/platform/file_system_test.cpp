@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "platform/executable_path.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
+#include "temp_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -42,17 +42,6 @@ public:
 
 class HostWorld : public World {
 public:
-    HostWorld() {
-        char pattern[] = "/tmp/zz_fs_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        root_ = pattern;
-    }
-    ~HostWorld() override {
-        std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(root_, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
     FileSystem& files() override { return files_; }
     std::string root() const override { return root_; }
     void file(const std::string& rel, const std::string& bytes, unsigned mode) override {
@@ -80,7 +69,8 @@ public:
     }
 
 private:
-    std::string root_;
+    testing::TempDirectory temp_{"zz_fs"};
+    std::string root_ = temp_.path().string();
     HostFileSystem files_;
 };
 

@@ -11,6 +11,7 @@
 #include "golden_image.h"
 #include "platform/host_file_system.h"
 #include "platform/png_image.h"
+#include "temp_directory.h"
 
 namespace zz {
 namespace {
@@ -18,20 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string pagePath(const char* name) { return std::string(ZZ_TEST_DIR) + "/pages/" + name + ".cpt"; }
-
-fs::path freshDirectory(const char* name) {
-    const fs::path dir = fs::path(ZZ_BINARY_DIR) / "batch-test" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void writeBytes(const fs::path& p, const std::vector<uint8_t>& data) {
     std::ofstream out(p, std::ios::binary);
@@ -46,7 +33,8 @@ BatchRenderOptions options() {
 
 TEST(BatchRender, ManyFilesGoIntoADirectoryAsTheReviewedImages) {
     HostFileSystem files;
-    const fs::path dir = freshDirectory("many");
+    const testing::TempDirectory temp("zz_batch_many");
+    const fs::path& dir = temp.path();
     BatchRenderOptions o = options();
     o.files = {pagePath("colours"), pagePath("accents"), pagePath("drcs"), pagePath("format20")};
     o.png = dir.string();
@@ -59,7 +47,8 @@ TEST(BatchRender, ManyFilesGoIntoADirectoryAsTheReviewedImages) {
 
 TEST(BatchRender, OneFileWithTextBesideIt) {
     HostFileSystem files;
-    const fs::path dir = freshDirectory("one");
+    const testing::TempDirectory temp("zz_batch_one");
+    const fs::path& dir = temp.path();
     BatchRenderOptions o = options();
     o.files = {pagePath("scroll")};
     o.png = (dir / "page.png").string();
@@ -71,7 +60,7 @@ TEST(BatchRender, OneFileWithTextBesideIt) {
     std::vector<uint32_t> rgb;
     ASSERT_TRUE(readPngRgb(o.png, rgb, w, h));
     EXPECT_EQ(w, 640);  // the page window, not the 720-pixel screen
-    const std::string text = readText(dir / "page.txt");
+    const std::string text = temp.read("page.txt");
     EXPECT_EQ(text.substr(0, text.find('\n')), "Rollbereich 6-12");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
     EXPECT_NE(text.find("\nZeile 06\n"), std::string::npos);
@@ -80,7 +69,8 @@ TEST(BatchRender, OneFileWithTextBesideIt) {
 
 TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
     HostFileSystem files;
-    const fs::path dir = freshDirectory("text");
+    const testing::TempDirectory temp("zz_batch_text");
+    const fs::path& dir = temp.path();
     // A stored text page: 32-byte header ('T', 24 rows), then rows with CR LF.
     std::vector<uint8_t> page(32, 0);
     page[0] = 'T';
@@ -105,7 +95,8 @@ TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
 
 TEST(BatchRender, UnreadableFilesAreReportedAndTheRestRendered) {
     HostFileSystem files;
-    const fs::path dir = freshDirectory("bad");
+    const testing::TempDirectory temp("zz_batch_bad");
+    const fs::path& dir = temp.path();
     writeBytes(dir / "empty.cpt", {});
     BatchRenderOptions o = options();
     o.files = {(dir / "missing.cpt").string(), dir.string(), (dir / "empty.cpt").string(), pagePath("mosaics")};
@@ -121,7 +112,8 @@ TEST(BatchRender, UnreadableFilesAreReportedAndTheRestRendered) {
 
 TEST(BatchRender, MissingFontsStopTheRun) {
     HostFileSystem files;
-    const fs::path dir = freshDirectory("nofonts");
+    const testing::TempDirectory temp("zz_batch_nofonts");
+    const fs::path& dir = temp.path();
     BatchRenderOptions o = options();
     o.fontDirectory = (dir / "nothing").string();
     o.files = {pagePath("colours")};
