@@ -8,14 +8,13 @@
 #include "online_test_support.h"
 #include "platform/dos_files.h"
 #include "config/country_profile.h"
+#include "platform/keys.h"
 #include "temp_directory.h"
 
 using namespace zz;
 using namespace zz::test;
 
 namespace {
-
-constexpr uint16_t kEsc = 27;
 
 int64_t secondsOf(const ManualTickClock& clock) {
     CalendarTime t = clock.now();
@@ -164,7 +163,7 @@ TEST(Connect, EscapeAndTimeOutEndWithoutMessage) {
         ConnectionRig rig;
         rig.settings.DECODERNO = AccessNetwork;
         rig.input.keyAtWait(3, 'a');
-        rig.input.keyAtWait(4, kEsc);
+        rig.input.keyAtWait(4, KeyEsc);
         EXPECT_EQ(rig.connection.connect(), 1);
         EXPECT_EQ(rig.connection.connectionState(), StateOffline);
         EXPECT_TRUE(rig.messages.shown.empty());
@@ -524,7 +523,7 @@ TEST(SendCommandString, Table) {
 TEST(SendCommandString, PauseAndEscape) {
     ConnectionRig rig;
     goOnline(rig, AccessModem);
-    rig.input.keyAtWait(rig.input.waits + 5, kEsc);
+    rig.input.keyAtWait(rig.input.waits + 5, KeyEsc);
     EXPECT_EQ(rig.connection.sendCommandString("A~B"), 1);
     EXPECT_EQ(rig.driver->sentText(), "AB\r");
 }
@@ -603,7 +602,7 @@ TEST(Waits, TextArrivesOrTimeOrEscape) {
     }
     {
         ConnectionRig rig;
-        rig.input.keyAtWait(2, kEsc);
+        rig.input.keyAtWait(2, KeyEsc);
         EXPECT_EQ(rig.connection.waitForText(30, "END"), 0);
     }
 }
@@ -643,7 +642,7 @@ TEST(Waits, Pause) {
     int64_t start = secondsOf(rig.clock);
     EXPECT_EQ(rig.connection.pause(2), 0);
     EXPECT_GT(secondsOf(rig.clock) - start, 2);
-    rig.input.keyAtWait(rig.input.waits + 2, kEsc);
+    rig.input.keyAtWait(rig.input.waits + 2, KeyEsc);
     EXPECT_EQ(rig.connection.pause(60), 1);
 }
 

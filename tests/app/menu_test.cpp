@@ -385,7 +385,7 @@ namespace {
 // in the idle wait with no window open and the screen as it was.
 TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
     static const uint16_t keys[] = {Esc, Enter, Home, End, Up, Down, Left, Right, CtrlD, CtrlX, KeyCtrlE, KeyCtrlS, KeySpace, KeyF1,
-                                    AltA, AltB, AltH, AltS, AltT, 'a', 'b', 's', 'x', 'B', 317};
+                                    AltA, AltB, AltH, AltS, AltT, 'a', 'b', 's', 'x', 'B', F3};
     static const uint8_t bits[] = {LP, LR, RP, RR, MP, MV, MV, MV};
     uint32_t seed = 12345;
     auto next = [&](uint32_t n) {

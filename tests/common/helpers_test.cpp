@@ -15,6 +15,7 @@
 #include "common/message_sink.h"
 #include "common/text_helpers.h"
 #include "platform/host_input.h"
+#include "platform/keys.h"
 #include "platform/tick_clock.h"
 #include "scripted_host.h"
 #include "temp_directory.h"
@@ -150,7 +151,7 @@ TEST(TextHelpers, DateText) {
 TEST(TextHelpers, FlushKeyboardDiscardsQueuedAndArrivingKeys) {
     testing::ScriptedHost input;
     input.pushKey('a');
-    input.pushKey(315);
+    input.pushKey(KeyF1);
     input.arriving = {'b'};
     flushKeyboard(input);
     EXPECT_FALSE(input.keyWaiting());

@@ -8,6 +8,8 @@ namespace zz {
 namespace {
 
 TEST(KeyCodes, NamesGiveTheBiosCodes) {
+    // Plain numbers on purpose: these are the codes stored settings and
+    // scripts hold, so they are pinned here rather than taken from keys.h.
     const std::pair<const char*, int> cases[] = {
         {"F1", 315},        {"F10", 324},      {"Shift+F1", 340},  {"Ctrl+F1", 350},  {"Alt+F4", 363},
         {"F11", 389},       {"Shift+F12", 392}, {"Alt+F12", 396},  {"Home", 327},     {"Ctrl+Home", 375},
@@ -69,7 +71,7 @@ TEST(Script, ParsesEveryCommand) {
                             cmds, error))
         << error;
     ASSERT_EQ(cmds.size(), 10u);
-    EXPECT_EQ(cmds[0].key, 340);
+    EXPECT_EQ(cmds[0].key, KeyShiftF1);
     EXPECT_EQ(cmds[1].text, std::string("Gr\x81\xE1\x65 *"));
     EXPECT_EQ(cmds[2].x, 10);
     EXPECT_EQ(cmds[4].button, 1);
@@ -103,13 +105,13 @@ TEST(Script, InputWaitsUntilTheProgramTookTheLastOne) {
     in.pump();
     ASSERT_TRUE(in.keyWaiting());
     in.pump();  // F1 not taken yet: nothing more comes
-    EXPECT_EQ(in.takeKey(), 315);
+    EXPECT_EQ(in.takeKey(), KeyF1);
     EXPECT_FALSE(in.keyWaiting());
     in.pump();
     EXPECT_FALSE(in.keyWaiting());  // waiting two ticks
     clock.advance(2);
     in.pump();
-    EXPECT_EQ(in.takeKey(), 316);
+    EXPECT_EQ(in.takeKey(), KeyF2);
     in.pump();
     PointerEvent e;
     ASSERT_TRUE(in.takePointer(e));

@@ -82,7 +82,7 @@ private:
             std::abort();
         }
         if (host.idleWaits % 2 == 1) {
-            host.pushKey(27);
+            host.pushKey(KeyEsc);
             host.pushPointer({MouseLeftReleased, host.pointerX(), host.pointerY()});
             host.pushPointer({MouseRightReleased, host.pointerX(), host.pointerY()});
         } else {

@@ -18,10 +18,10 @@ using testing::ScriptedHost;
 struct ButtonDialog {
     ButtonDialog() {
         check = {1, 3, 3, "^Merken", &remember};
-        buttons[0] = {1, 2, 6, "   ^OK    ", 13, CommandOk};
+        buttons[0] = {1, 2, 6, "   ^OK    ", KeyEnter, CommandOk};
         buttons[1] = {1, 14, 6, "  ^Laden  ", 0, CommandLoad};
-        buttons[2] = {1, 26, 6, " ^Abbruch ", 27, CommandCancel};
-        buttons[3] = {1, 38, 6, "  ^Hilfe  ", 315, CommandHelp};
+        buttons[2] = {1, 26, 6, " ^Abbruch ", KeyEsc, CommandCancel};
+        buttons[3] = {1, 38, 6, "  ^Hilfe  ", KeyF1, CommandHelp};
         group = {4, 0, buttons};
         refs[0] = controlRef(check);
         refs[1] = controlRef(group);
@@ -48,19 +48,21 @@ TEST(ButtonGroup, KeyTable) {
     };
     const auto none = [](ButtonDialog&) {};
     const Case cases[] = {
-        {"Enter presses the button with that key", none, {13}, CommandOk},
+        {"Enter presses the button with that key", none, {KeyEnter}, CommandOk},
         {"hotkey without a key code", none, {altLetterCode('L')}, CommandLoad},
-        {"Tab to the group marks the first button", none, {9, 13}, CommandOk},
-        {"Tab inside the group moves the mark", none, {9, 9, ' '}, CommandLoad},
-        {"Tab past the last button leaves the group", none, {9, 9, 9, 9, 9, ' ', 271, 271, 13}, CommandCancel},
+        {"Tab to the group marks the first button", none, {KeyTab, KeyEnter}, CommandOk},
+        {"Tab inside the group moves the mark", none, {KeyTab, KeyTab, ' '}, CommandLoad},
+        {"Tab past the last button leaves the group", none,
+         {KeyTab, KeyTab, KeyTab, KeyTab, KeyTab, ' ', KeyShiftTab, KeyShiftTab, KeyEnter}, CommandCancel},
         {"Shift+Tab into the group marks the last enabled button",
-         [](ButtonDialog& d) { d.buttons[3].enabled = 0; }, {271, 13}, CommandCancel},
+         [](ButtonDialog& d) { d.buttons[3].enabled = 0; }, {KeyShiftTab, KeyEnter}, CommandCancel},
         {"disabled buttons are skipped by Tab", [](ButtonDialog& d) { d.buttons[1].enabled = 0; },
-         {9, 9, 13}, CommandCancel},
+         {KeyTab, KeyTab, KeyEnter}, CommandCancel},
         {"a disabled button's hotkey does nothing",
-         [](ButtonDialog& d) { d.buttons[1].enabled = 0; }, {altLetterCode('L'), 27}, CommandCancel},
+         [](ButtonDialog& d) { d.buttons[1].enabled = 0; }, {altLetterCode('L'), KeyEsc}, CommandCancel},
         {"Enter presses OK even when another button is the default",
-         [](ButtonDialog& d) { d.group.defaultIndex = 2; }, {9, 9, 271, 271, 13}, CommandOk},
+         [](ButtonDialog& d) { d.group.defaultIndex = 2; },
+         {KeyTab, KeyTab, KeyShiftTab, KeyShiftTab, KeyEnter}, CommandOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,10 +90,10 @@ TEST(ButtonGroup, MarkFollowsFocus) {
             EXPECT_EQ(group->marked(), 1);  // back on the default after the press of Hilfe
         }
     });
-    h.host.keys({9, 9, 9, 315});
+    h.host.keys({KeyTab, KeyTab, KeyTab, KeyF1});
     h.host.idle(3);
-    h.host.keys({271, 271, 271, 271});  // back to the check box
-    h.host.key(27);
+    h.host.keys({KeyShiftTab, KeyShiftTab, KeyShiftTab, KeyShiftTab});  // back to the check box
+    h.host.key(KeyEsc);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandCancel);
     EXPECT_EQ(step, 1);
     h.engine.closeDialog(d.def);
@@ -110,7 +112,7 @@ TEST(ButtonGroup, EnableOperations) {
     EXPECT_TRUE(enableButtonById(h.engine, CommandLoad, EnableOff));
     EXPECT_EQ(d.buttons[1].enabled, 0);
     EXPECT_FALSE(enableButtonById(h.engine, CommandSend, EnableOff));
-    h.host.keys({altLetterCode('L'), 13});
+    h.host.keys({altLetterCode('L'), KeyEnter});
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
 
     // A nested dialog's group is the active one until it is destroyed.

@@ -25,7 +25,7 @@ struct ChoiceDialog {
         radio.variable = &choice;
         radio.items = items;
         radio.notify = [this](int value, int, int) { notified.push_back(value); };
-        ok[0] = {1, 3, 11, "   ^OK    ", 13, CommandOk};
+        ok[0] = {1, 3, 11, "   ^OK    ", KeyEnter, CommandOk};
         group = {1, 0, ok};
         refs[0] = controlRef(check);
         refs[1] = notifying ? notifyingControlRef(radio) : controlRef(radio);
@@ -58,19 +58,19 @@ TEST(CheckBox, KeysAndPointer) {
     const Case cases[] = {
         {"Space toggles", 0, [](auto& h, auto&) { h.key(' '); }, 1},
         {"Space twice", 0, [](auto& h, auto&) { h.keys({' ', ' '}); }, 0},
-        {"Left sets", 0, [](auto& h, auto&) { h.key(331); }, 1},
-        {"Up sets", 1, [](auto& h, auto&) { h.key(328); }, 1},
-        {"Right clears", 1, [](auto& h, auto&) { h.key(333); }, 0},
-        {"Down clears", 1, [](auto& h, auto&) { h.key(336); }, 0},
+        {"Left sets", 0, [](auto& h, auto&) { h.key(KeyLeft); }, 1},
+        {"Up sets", 1, [](auto& h, auto&) { h.key(KeyUp); }, 1},
+        {"Right clears", 1, [](auto& h, auto&) { h.key(KeyRight); }, 0},
+        {"Down clears", 1, [](auto& h, auto&) { h.key(KeyDown); }, 0},
         {"hotkey with focus toggles", 0, [](auto& h, auto&) { h.key(altLetterCode('F')); }, 1},
         {"hotkey from another control toggles and takes the focus", 0,
-         [](auto& h, auto&) { h.keys({9, altLetterCode('F'), ' '}); }, 0},
-        {"Tab leaves it alone", 0, [](auto& h, auto&) { h.keys({9, ' '}); }, 0},
+         [](auto& h, auto&) { h.keys({KeyTab, altLetterCode('F'), ' '}); }, 0},
+        {"Tab leaves it alone", 0, [](auto& h, auto&) { h.keys({KeyTab, ' '}); }, 0},
         {"a click on the label toggles once", 0,
          [](auto& h, const DialogDef& d) { h.click(d.column + 9, d.row + 3); }, 1},
         {"a click on the box after Tab away", 1,
          [](auto& h, const DialogDef& d) {
-             h.key(9);
+             h.key(KeyTab);
              h.click(d.column + 4, d.row + 3);
          },
          0},
@@ -89,7 +89,7 @@ TEST(CheckBox, KeysAndPointer) {
         d.colour = c.start;
         ASSERT_TRUE(h.engine.openDialog(d.def));
         c.script(h.host, d.def);
-        h.host.key(13);
+        h.host.key(KeyEnter);
         EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
         EXPECT_EQ(d.colour, c.expected);
         h.engine.closeDialog(d.def);
@@ -104,7 +104,7 @@ TEST(CheckBox, OwnerSetsValueAndDisabledBoxIsSkipped) {
     EXPECT_EQ(h.engine.currentControl(), 1);
     h.engine.control<CheckBox>(0)->setChecked(1);
     EXPECT_EQ(d.colour, 1);
-    h.host.keys({altLetterCode('F'), 13});
+    h.host.keys({altLetterCode('F'), KeyEnter});
     h.engine.runDialog(d.def);
     EXPECT_EQ(d.colour, 1);
     h.engine.closeDialog(d.def);
@@ -120,18 +120,19 @@ TEST(RadioGroup, KeysAndPointer) {
     const auto none = [](ChoiceDialog&) {};
     const Case cases[] = {
         {"created on the first item", none, [](auto&, auto&) {}, 10},
-        {"Down", none, [](auto& h, auto&) { h.keys({9, 336}); }, 20},
-        {"Down on the last item wraps to the first", none, [](auto& h, auto&) { h.keys({9, 336, 336, 336, 336}); },
+        {"Down", none, [](auto& h, auto&) { h.keys({KeyTab, KeyDown}); }, 20},
+        {"Down on the last item wraps to the first", none,
+         [](auto& h, auto&) { h.keys({KeyTab, KeyDown, KeyDown, KeyDown, KeyDown}); },
          10},
-        {"Up on the first item wraps to the last", none, [](auto& h, auto&) { h.keys({9, 328}); }, 40},
-        {"Left and Right", none, [](auto& h, auto&) { h.keys({9, 333, 333, 331}); }, 20},
+        {"Up on the first item wraps to the last", none, [](auto& h, auto&) { h.keys({KeyTab, KeyUp}); }, 40},
+        {"Left and Right", none, [](auto& h, auto&) { h.keys({KeyTab, KeyRight, KeyRight, KeyLeft}); }, 20},
         {"disabled items are skipped", [](ChoiceDialog& d) { d.items[1].enabled = 0; },
-         [](auto& h, auto&) { h.keys({9, 336}); }, 30},
+         [](auto& h, auto&) { h.keys({KeyTab, KeyDown}); }, 30},
         {"all disabled ignores Down",
          [](ChoiceDialog& d) {
              for (auto& it : d.items) it.enabled = 0;
          },
-         [](auto& h, auto&) { h.keys({9, 336, 328}); }, 10},
+         [](auto& h, auto&) { h.keys({KeyTab, KeyDown, KeyUp}); }, 10},
         {"hotkey from another control", none, [](auto& h, auto&) { h.key(altLetterCode('D')); }, 30},
         {"hotkey of a disabled item does nothing", [](ChoiceDialog& d) { d.items[2].enabled = 0; },
          [](auto& h, auto&) { h.key(altLetterCode('D')); }, 10},
@@ -152,7 +153,7 @@ TEST(RadioGroup, KeysAndPointer) {
         c.setup(d);
         ASSERT_TRUE(h.engine.openDialog(d.def));
         c.script(h.host, d.def);
-        h.host.key(13);
+        h.host.key(KeyEnter);
         EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
         EXPECT_EQ(d.choice, c.expected);
         h.engine.closeDialog(d.def);
@@ -171,7 +172,7 @@ TEST(RadioGroup, SelectByValueMovesTheMarkOnly) {
     EXPECT_EQ(radio->selectByValue(99), -1);
     EXPECT_EQ(radio->selected(), 2);
     // Keys go on from the marked item.
-    h.host.keys({9, 336, 13});
+    h.host.keys({KeyTab, KeyDown, KeyEnter});
     h.engine.runDialog(d.def);
     EXPECT_EQ(d.choice, 40);
     h.engine.closeDialog(d.def);
@@ -182,17 +183,17 @@ TEST(RadioGroup, NotifyingVariantReportsChangesOnly) {
     ChoiceDialog d(true);
     ASSERT_TRUE(h.engine.openDialog(d.def));
     h.engine.control<RadioGroup>(1)->selectByValue(20);  // the owner's own change: no call
-    h.host.keys({9, 336, altLetterCode('Z')});
+    h.host.keys({KeyTab, KeyDown, altLetterCode('Z')});
     h.host.click(d.def.column + 8, d.def.row + 6);  // already selected: no call
     h.host.click(d.def.column + 8, d.def.row + 5);
-    h.host.key(13);
+    h.host.key(KeyEnter);
     h.engine.runDialog(d.def);
     EXPECT_EQ(d.notified, (std::vector<int>{30, 20, 10}));
     // The plain kind never calls.
     h.engine.closeDialog(d.def);
     ChoiceDialog plain;
     ASSERT_TRUE(h.engine.openDialog(plain.def));
-    h.host.keys({9, 336, 13});
+    h.host.keys({KeyTab, KeyDown, KeyEnter});
     h.engine.runDialog(plain.def);
     EXPECT_TRUE(plain.notified.empty());
     h.engine.closeDialog(plain.def);

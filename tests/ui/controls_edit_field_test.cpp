@@ -12,7 +12,6 @@ namespace {
 
 using testing::DialogHarness;
 
-constexpr uint16_t kIns = 338;
 
 struct EditDialog {
     EditDialog(int maxLength, int width, std::string initial, const char* options = nullptr,
@@ -26,7 +25,7 @@ struct EditDialog {
         edit.text = &text;
         edit.options = options;
         edit.allowed = allowed;
-        ok[0] = {1, 2, 6, "   ^OK    ", 13, CommandOk};
+        ok[0] = {1, 2, 6, "   ^OK    ", KeyEnter, CommandOk};
         group = {1, 0, ok};
         refs[0] = controlRef(edit);
         refs[1] = controlRef(group);
@@ -57,39 +56,41 @@ TEST(EditField, KeyTable) {
         int scroll, cursor;
     };
     const Case cases[] = {
-        {"insert into a full field is refused", 2, 2, "ab", nullptr, nullptr, {kIns, 335, 'c'}, "ab", 0, 1},
-        {"overwrite replaces the last character", 2, 2, "ab", nullptr, nullptr, {335, 'c'}, "ac", 0, 1},
-        {"typing beyond the end pads with blanks", 10, 10, "ab", nullptr, nullptr, {333, 333, 333, 333, 'x'},
-         "ab  x", 0, 5},
-        {"Ctrl+Y empties the field", 10, 10, "hello", nullptr, nullptr, {333, 333, 25}, "", 0, 0},
+        {"insert into a full field is refused", 2, 2, "ab", nullptr, nullptr, {KeyIns, KeyEnd, 'c'}, "ab", 0, 1},
+        {"overwrite replaces the last character", 2, 2, "ab", nullptr, nullptr, {KeyEnd, 'c'}, "ac", 0, 1},
+        {"typing beyond the end pads with blanks", 10, 10, "ab", nullptr, nullptr,
+         {KeyRight, KeyRight, KeyRight, KeyRight, 'x'}, "ab  x", 0, 5},
+        {"Ctrl+Y empties the field", 10, 10, "hello", nullptr, nullptr, {KeyRight, KeyRight, KeyCtrlY}, "", 0, 0},
         {"typing scrolls at the last column", 10, 4, "", nullptr, nullptr, {'a', 'b', 'c', 'd', 'e', 'f'},
          "abcdef", 3, 3},
         {"the last position of the field is overwritten", 6, 4, "", nullptr, nullptr,
          {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}, "abcdeh", 2, 3},
-        {"End of a long text", 10, 4, "abcdefg", nullptr, nullptr, {335}, "abcdefg", 4, 3},
-        {"End of a full text", 8, 4, "abcdefgh", nullptr, nullptr, {335}, "abcdefgh", 4, 3},
-        {"End of a short text", 10, 4, "ab", nullptr, nullptr, {335}, "ab", 0, 2},
-        {"Left at the first column scrolls back", 10, 4, "abcdefg", nullptr, nullptr, {335, 331, 331, 331, 331},
-         "abcdefg", 3, 0},
-        {"Home", 10, 4, "abcdefg", nullptr, nullptr, {335, 327}, "abcdefg", 0, 0},
-        {"Ctrl+D and Ctrl+S move", 10, 10, "abc", nullptr, nullptr, {4, 4, 4, 19}, "abc", 0, 2},
-        {"Del deletes under the cursor", 10, 10, "abc", nullptr, nullptr, {333, 339}, "ac", 0, 1},
-        {"Ctrl+G deletes too", 10, 10, "abc", nullptr, nullptr, {7, 7}, "c", 0, 0},
-        {"Backspace deletes before the cursor", 10, 10, "abc", nullptr, nullptr, {333, 333, 8}, "ac", 0, 1},
-        {"Backspace at the start does nothing", 10, 10, "abc", nullptr, nullptr, {8}, "abc", 0, 0},
-        {"Backspace beyond the end only moves", 10, 10, "ab", nullptr, nullptr, {333, 333, 333, 333, 8}, "ab", 0,
-         3},
-        {"insert mode moves the rest right", 10, 10, "abc", nullptr, nullptr, {kIns, 333, 'x'}, "axbc", 0, 2},
+        {"End of a long text", 10, 4, "abcdefg", nullptr, nullptr, {KeyEnd}, "abcdefg", 4, 3},
+        {"End of a full text", 8, 4, "abcdefgh", nullptr, nullptr, {KeyEnd}, "abcdefgh", 4, 3},
+        {"End of a short text", 10, 4, "ab", nullptr, nullptr, {KeyEnd}, "ab", 0, 2},
+        {"Left at the first column scrolls back", 10, 4, "abcdefg", nullptr, nullptr,
+         {KeyEnd, KeyLeft, KeyLeft, KeyLeft, KeyLeft}, "abcdefg", 3, 0},
+        {"Home", 10, 4, "abcdefg", nullptr, nullptr, {KeyEnd, KeyHome}, "abcdefg", 0, 0},
+        {"Ctrl+D and Ctrl+S move", 10, 10, "abc", nullptr, nullptr,
+         {KeyCtrlD, KeyCtrlD, KeyCtrlD, KeyCtrlS}, "abc", 0, 2},
+        {"Del deletes under the cursor", 10, 10, "abc", nullptr, nullptr, {KeyRight, KeyDel}, "ac", 0, 1},
+        {"Ctrl+G deletes too", 10, 10, "abc", nullptr, nullptr, {KeyCtrlG, KeyCtrlG}, "c", 0, 0},
+        {"Backspace deletes before the cursor", 10, 10, "abc", nullptr, nullptr,
+         {KeyRight, KeyRight, KeyBackspace}, "ac", 0, 1},
+        {"Backspace at the start does nothing", 10, 10, "abc", nullptr, nullptr, {KeyBackspace}, "abc", 0, 0},
+        {"Backspace beyond the end only moves", 10, 10, "ab", nullptr, nullptr,
+         {KeyRight, KeyRight, KeyRight, KeyRight, KeyBackspace}, "ab", 0, 3},
+        {"insert mode moves the rest right", 10, 10, "abc", nullptr, nullptr, {KeyIns, KeyRight, 'x'}, "axbc", 0, 2},
         {"option G makes capitals", 10, 10, "", "G", nullptr, {'a', 'b', '1', 0x84}, "AB1\x84", 0, 4},
         {"option K makes small letters", 10, 10, "", "K", nullptr, {'A', 'b', 'C'}, "abc", 0, 3},
         {"digits only", 10, 10, "", nullptr, &sets.digits, {'a', '1', 'b', '2'}, "12", 0, 2},
-        {"keypad star and plus", 10, 10, "", nullptr, nullptr, {554, 555}, "*+", 0, 2},
-        {"keypad keys outside the set are not typed", 10, 10, "", nullptr, &sets.hexDigits, {554, 'f', 555}, "f",
-         0, 1},
+        {"keypad star and plus", 10, 10, "", nullptr, nullptr, {KeyKeypadStar, KeyKeypadPlus}, "*+", 0, 2},
+        {"keypad keys outside the set are not typed", 10, 10, "", nullptr, &sets.hexDigits,
+         {KeyKeypadStar, 'f', KeyKeypadPlus}, "f", 0, 1},
         {"directory names refuse blanks and colons", 10, 10, "", nullptr, &sets.directoryName,
          {'A', ' ', ':', '_', 0x94, 0x81}, "A_\x94", 0, 3},
         {"paths allow colon and backslash", 10, 10, "", nullptr, &sets.path, {'C', ':', '\\', 'x'}, "C:\\x", 0, 4},
-        {"control keys are not typed", 10, 10, "", nullptr, nullptr, {1, 2, 'q'}, "q", 0, 1},
+        {"control keys are not typed", 10, 10, "", nullptr, nullptr, {KeyCtrlA, KeyCtrlB, 'q'}, "q", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,7 +98,7 @@ TEST(EditField, KeyTable) {
         EditDialog d(c.maxLength, c.width, c.initial, c.options, c.allowed);
         ASSERT_TRUE(h.engine.openDialog(d.def));
         for (uint16_t k : c.keys) h.host.key(k);
-        h.host.key(13);  // Enter goes past the field to OK
+        h.host.key(KeyEnter);  // Enter goes past the field to OK
         EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
         auto* edit = h.engine.control<EditField>(0);
         ASSERT_NE(edit, nullptr);
@@ -112,7 +113,8 @@ TEST(EditField, KeyTable) {
 TEST(EditField, NeverHoldsMoreThanItsMaximum) {
     // Any key sequence keeps the text within the maximum and the typing
     // position on a character the field can hold.
-    const uint16_t keys[] = {'a', 333, kIns, 'b', 335, 'c', 333, 333, 'd', 331, 8, 339, 'e', 327, 'f', 25, 'g'};
+    const uint16_t keys[] = {'a', KeyRight, KeyIns, 'b', KeyEnd, 'c', KeyRight, KeyRight, 'd',
+                             KeyLeft, KeyBackspace, KeyDel, 'e', KeyHome, 'f', KeyCtrlY, 'g'};
     for (int maxLength = 1; maxLength <= 5; ++maxLength)
         for (int width = 1; width <= 6; ++width) {
             SCOPED_TRACE(maxLength * 10 + width);
@@ -123,7 +125,7 @@ TEST(EditField, NeverHoldsMoreThanItsMaximum) {
                 h.host.key(k);
                 for (int i = 0; i < 3; ++i) h.host.key(static_cast<uint16_t>('k' + i));
             }
-            h.host.key(13);
+            h.host.key(KeyEnter);
             h.engine.runDialog(d.def);
             auto* edit = h.engine.control<EditField>(0);
             EXPECT_LE(d.text.size(), static_cast<size_t>(maxLength));
@@ -162,7 +164,7 @@ TEST(EditField, TextCursorFollowsTheFieldAndInsertLock) {
         EXPECT_EQ(h.cursor.row(), d.def.row + 3);
         EXPECT_TRUE(h.cursor.insertMode());
     });
-    h.host.keys({333, 333, kIns, 315, 13});
+    h.host.keys({KeyRight, KeyRight, KeyIns, KeyF1, KeyEnter});
     h.engine.runDialog(d.def);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(h.cursor.visible());
@@ -177,7 +179,7 @@ TEST(EditField, PointerPlacesAndDragScrolls) {
     const int first = edit->fieldColumn();
     const int row = d.def.row + 3;
     h.host.click(first + 3, row);
-    h.host.key(315);
+    h.host.key(KeyF1);
     int step = 0;
     h.engine.setHelpHandler([&] {
         if (step++ == 0) {
@@ -190,7 +192,7 @@ TEST(EditField, PointerPlacesAndDragScrolls) {
     h.host.pointer(MouseMoved | MouseLeftPressed, first + 7, row);
     h.host.pointer(MouseMoved | MouseLeftPressed, first + 7, row);
     h.host.release(first + 7, row);
-    h.host.key(13);
+    h.host.key(KeyEnter);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_GE(edit->scrollOffset(), 2);
     EXPECT_EQ(edit->cursor(), 4);
@@ -201,11 +203,12 @@ TEST(EditField, PointerPlacesAndDragScrolls) {
 TEST(EditField, HotkeyAndDisabledField) {
     DialogHarness h;
     EditDialog d(10, 10, "abc");
-    ButtonDef two[2] = {{1, 2, 6, "   ^OK    ", 13, CommandOk}, {1, 16, 6, " ^Abbruch ", 27, CommandCancel}};
+    ButtonDef two[2] = {{1, 2, 6, "   ^OK    ", KeyEnter, CommandOk},
+                        {1, 16, 6, " ^Abbruch ", KeyEsc, CommandCancel}};
     d.group = {2, 0, two};
     ASSERT_TRUE(h.engine.openDialog(d.def));
     // Tab to the buttons, then Alt+T back into the field; typing goes there.
-    h.host.keys({9, altLetterCode('T'), 'Z', 13});
+    h.host.keys({KeyTab, altLetterCode('T'), 'Z', KeyEnter});
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(d.text, "Zbc");
     h.engine.closeDialog(d.def);
@@ -213,7 +216,7 @@ TEST(EditField, HotkeyAndDisabledField) {
     d.edit.enabled = 0;
     ASSERT_TRUE(h.engine.openDialog(d.def));
     EXPECT_EQ(h.engine.currentControl(), 1);
-    h.host.keys({altLetterCode('T'), 'Q', 13});
+    h.host.keys({altLetterCode('T'), 'Q', KeyEnter});
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(d.text, "Zbc");
     h.engine.closeDialog(d.def);

@@ -36,8 +36,8 @@ struct ListDialog {
             notified.push_back(index);
             notifiedText = text;
         };
-        buttons[0] = {1, 22, 3, "   ^OK    ", 13, CommandOk};
-        buttons[1] = {1, 22, 6, " ^Abbruch ", 27, CommandCancel};
+        buttons[0] = {1, 22, 3, "   ^OK    ", KeyEnter, CommandOk};
+        buttons[1] = {1, 22, 6, " ^Abbruch ", KeyEsc, CommandCancel};
         group = {2, 0, buttons};
         refs[0] = notifying ? notifyingControlRef(list) : controlRef(list);
         refs[1] = controlRef(group);
@@ -70,21 +70,24 @@ TEST(ListBox, KeyTable) {
     };
     const std::vector<std::string> abc = {"Alpha", "beta", "Bravo"};
     const Case cases[] = {
-        {"3 items, 7 rows: PgDn goes to the last", abc, -1, {337}, 2, 0},
+        {"3 items, 7 rows: PgDn goes to the last", abc, -1, {KeyPgDn}, 2, 0},
         {"letter search finds the next item", abc, 1, {'b'}, 2, 0},
         {"letter search wraps around", abc, 1, {'b', 'b'}, 1, 0},
         {"letter search in capitals", abc, 2, {'A'}, 0, 0},
         {"letter without a match", abc, 1, {'z'}, 1, 0},
-        {"Down scrolls at the bottom of the view", numbered(20), -1, {336, 336, 336, 336, 336, 336, 336}, 7, 1},
-        {"Up scrolls at the top of the view", numbered(20), 10, {328, 328, 328, 328, 328, 328, 328}, 3, 3},
-        {"Up at the top stays", numbered(20), -1, {328}, 0, 0},
-        {"End", numbered(20), -1, {335}, 19, 13},
-        {"Home after End", numbered(20), -1, {335, 327}, 0, 0},
-        {"PgDn pages to the page's last row", numbered(20), -1, {337}, 13, 7},
-        {"PgDn near the end acts as End", numbered(20), -1, {337, 337}, 19, 13},
-        {"PgUp", numbered(20), -1, {335, 329}, 6, 6},
-        {"PgUp stops at the top", numbered(20), -1, {336, 336, 329}, 0, 0},
-        {"Ctrl keys", numbered(20), -1, {24, 24, 3, 5, 18, 26, 17, 24}, 1, 0},
+        {"Down scrolls at the bottom of the view", numbered(20), -1,
+         {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown}, 7, 1},
+        {"Up scrolls at the top of the view", numbered(20), 10,
+         {KeyUp, KeyUp, KeyUp, KeyUp, KeyUp, KeyUp, KeyUp}, 3, 3},
+        {"Up at the top stays", numbered(20), -1, {KeyUp}, 0, 0},
+        {"End", numbered(20), -1, {KeyEnd}, 19, 13},
+        {"Home after End", numbered(20), -1, {KeyEnd, KeyHome}, 0, 0},
+        {"PgDn pages to the page's last row", numbered(20), -1, {KeyPgDn}, 13, 7},
+        {"PgDn near the end acts as End", numbered(20), -1, {KeyPgDn, KeyPgDn}, 19, 13},
+        {"PgUp", numbered(20), -1, {KeyEnd, KeyPgUp}, 6, 6},
+        {"PgUp stops at the top", numbered(20), -1, {KeyDown, KeyDown, KeyPgUp}, 0, 0},
+        {"Ctrl keys", numbered(20), -1,
+         {KeyCtrlX, KeyCtrlX, KeyCtrlC, KeyCtrlE, KeyCtrlR, KeyCtrlZ, KeyCtrlQ, KeyCtrlX}, 1, 0},
         {"initial current item scrolls into view", numbered(20), 15, {}, 15, 9},
         {"initial item beyond the end is cut", numbered(5), 9, {}, 4, 0},
     };
@@ -94,7 +97,7 @@ TEST(ListBox, KeyTable) {
         ListDialog d(c.items, false, c.initial);
         ASSERT_TRUE(h.engine.openDialog(d.def));
         for (uint16_t k : c.keys) h.host.key(k);
-        h.host.key(13);  // the list passes Enter on to OK
+        h.host.key(KeyEnter);  // the list passes Enter on to OK
         EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
         auto* list = h.engine.control<ListBox>(0);
         ASSERT_NE(list, nullptr);
@@ -199,7 +202,7 @@ TEST(ListBox, PointerTable) {
         ListDialog d(numbered(c.count));
         ASSERT_TRUE(h.engine.openDialog(d.def));
         c.script(h.host, d);
-        if (c.end != 128) h.host.key(13);
+        if (c.end != 128) h.host.key(KeyEnter);
         EXPECT_EQ(h.engine.runDialog(d.def), c.end);
         auto* list = h.engine.control<ListBox>(0);
         if (c.current >= 0) {
@@ -223,7 +226,7 @@ TEST(ListBox, RunContinuesAfterDoubleClick) {
     EXPECT_EQ(h.engine.runDialog(d.def), 128);
     // The owner runs again; a single click now is no double click.
     h.host.click(d.itemColumn(), d.itemRow(1));
-    h.host.key(27);
+    h.host.key(KeyEsc);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandCancel);
     h.engine.closeDialog(d.def);
 }
@@ -233,9 +236,9 @@ TEST(ListBox, EmptyListCannotTakeTheFocus) {
     ListDialog d({});
     ASSERT_TRUE(h.engine.openDialog(d.def));
     EXPECT_EQ(h.engine.currentControl(), 1);
-    h.host.keys({altLetterCode('L'), 336, 'a'});
+    h.host.keys({altLetterCode('L'), KeyDown, 'a'});
     h.host.click(d.itemColumn(), d.itemRow(0));
-    h.host.key(13);
+    h.host.key(KeyEnter);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(d.list.current, 0);
     h.engine.closeDialog(d.def);
@@ -247,9 +250,9 @@ TEST(ListBox, NotifyingVariant) {
     ASSERT_TRUE(h.engine.openDialog(d.def));
     listSelect(h.engine, 5003, 1, 0);  // the owner's change: no call
     // Up at the top does not change the item: the key goes on to the others.
-    h.host.keys({336, 328, 328, 'b'});
+    h.host.keys({KeyDown, KeyUp, KeyUp, 'b'});
     h.host.click(d.itemColumn(), d.itemRow(2));
-    h.host.key(13);
+    h.host.key(KeyEnter);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(d.notified, (std::vector<int>{2, 1, 0, 1, 2}));
     EXPECT_EQ(d.notifiedText, "Bravo");

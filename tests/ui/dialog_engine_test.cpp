@@ -28,9 +28,9 @@ struct SampleDialog {
         check.row = 5;
         check.label = "^Farbe";
         check.variable = &colour;
-        buttons[0] = {1, 3, 8, "   ^OK    ", 13, CommandOk};
+        buttons[0] = {1, 3, 8, "   ^OK    ", KeyEnter, CommandOk};
         buttons[1] = {1, 16, 8, "^Markieren", 0, CommandMark};
-        buttons[2] = {1, 29, 8, " ^Abbruch ", 27, CommandCancel};
+        buttons[2] = {1, 29, 8, " ^Abbruch ", KeyEsc, CommandCancel};
         group = {3, 0, buttons};
         refs[0] = controlRef(edit);
         refs[1] = controlRef(check);
@@ -65,13 +65,13 @@ TEST(DialogEngine, KeysAndPointerEndTheDialogWithTheRightCode) {
         int expected;
     };
     const Case cases[] = {
-        {"Enter in the edit field reaches OK", [](auto& h, auto&) { h.key(13); }, CommandOk},
-        {"Esc reaches Abbruch", [](auto& h, auto&) { h.key(27); }, CommandCancel},
+        {"Enter in the edit field reaches OK", [](auto& h, auto&) { h.key(KeyEnter); }, CommandOk},
+        {"Esc reaches Abbruch", [](auto& h, auto&) { h.key(KeyEsc); }, CommandCancel},
         {"Alt+M presses Markieren", [](auto& h, auto&) { h.key(altLetterCode('M')); }, CommandMark},
         {"Tab twice to the group, Tab to Markieren, Enter",
-         [](auto& h, auto&) { h.keys({9, 9, 9, 13}); }, CommandMark},
+         [](auto& h, auto&) { h.keys({KeyTab, KeyTab, KeyTab, KeyEnter}); }, CommandMark},
         {"Shift+Tab from the edit field wraps to the group's last button",
-         [](auto& h, auto&) { h.keys({271, 13}); }, CommandCancel},
+         [](auto& h, auto&) { h.keys({KeyShiftTab, KeyEnter}); }, CommandCancel},
         {"right click acts as Esc", [](auto& h, auto&) { h.rightClick(2, 2); }, CommandCancel},
         {"while the right button is held a left click is ignored",
          [](auto& h, const DialogDef& d) {
@@ -83,7 +83,7 @@ TEST(DialogEngine, KeysAndPointerEndTheDialogWithTheRightCode) {
         {"keys still count while the right button is held",
          [](auto& h, auto&) {
              h.pointer(MouseRightPressed, 2, 2);
-             h.key(13);
+             h.key(KeyEnter);
          },
          CommandOk},
         {"a right click during a left drag is Esc",
@@ -106,7 +106,7 @@ TEST(DialogEngine, KeysAndPointerEndTheDialogWithTheRightCode) {
          [](auto& h, const DialogDef& d) {
              h.press(d.column + 5, d.row + 8);
              h.release(d.column + 5, d.row + 6);
-             h.key(27);
+             h.key(KeyEsc);
          },
          CommandCancel},
     };
@@ -126,12 +126,12 @@ TEST(DialogEngine, KeysAndPointerEndTheDialogWithTheRightCode) {
 TEST(DialogEngine, OriginIsCentredOnceAndKept) {
     DialogHarness h;
     SampleDialog d;
-    h.host.key(27);
+    h.host.key(KeyEsc);
     runOnce(h.engine, d.def);
     EXPECT_EQ(d.def.column, 40 - 44 / 2);
     EXPECT_EQ(d.def.row, 17 - 11 / 2);
     d.def.width = 40;  // a second open does not centre again
-    h.host.key(27);
+    h.host.key(KeyEsc);
     runOnce(h.engine, d.def);
     EXPECT_EQ(d.def.column, 18);
 }
@@ -144,7 +144,7 @@ TEST(DialogEngine, ClosingRestoresTheScreenAndRunningAgainKeepsState) {
     h.host.keys({'x', altLetterCode('M')});
     EXPECT_EQ(h.engine.runDialog(d.def), CommandMark);
     // The owner handles "Markieren" and runs again; the controls keep their state.
-    h.host.key(13);
+    h.host.key(KeyEnter);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(d.name, "xbc");
     h.engine.closeDialog(d.def);
@@ -160,7 +160,7 @@ TEST(DialogEngine, SingleFocusableControlKeepsTheFocusOnTab) {
     ASSERT_TRUE(h.engine.openDialog(d.def));
     EXPECT_EQ(h.engine.currentControl(), 2);
     // Tab moves through the buttons, then stays on the group.
-    h.host.keys({9, 9, 9, 9, 271});
+    h.host.keys({KeyTab, KeyTab, KeyTab, KeyTab, KeyShiftTab});
     h.host.key(altLetterCode('O'));
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(h.engine.currentControl(), 2);
@@ -172,14 +172,14 @@ TEST(DialogEngine, HelpRequestsKeepTheDialogRunning) {
     int helps = 0;
     h.engine.setHelpHandler([&] { ++helps; });
     SampleDialog d;
-    d.buttons[1] = {1, 16, 8, "  ^Hilfe  ", 315, CommandHelp};
+    d.buttons[1] = {1, 16, 8, "  ^Hilfe  ", KeyF1, CommandHelp};
     ASSERT_TRUE(h.engine.openDialog(d.def));
-    h.host.key(9);                                    // focus on the check box
-    h.host.key(315);                                  // F1
+    h.host.key(KeyTab);                               // focus on the check box
+    h.host.key(KeyF1);
     h.host.middleClick(1, 1);                         // the middle button is F1
     h.host.key(' ');                                  // the focus is still on the check box
     h.host.click(d.def.column + 18, d.def.row + 8);   // the Hilfe button
-    h.host.key(13);
+    h.host.key(KeyEnter);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandOk);
     EXPECT_EQ(helps, 3);
     EXPECT_EQ(d.colour, 1);
@@ -191,7 +191,7 @@ TEST(DialogEngine, F1WithoutHilfeButtonStillAsksForHelp) {
     int helps = 0;
     h.engine.setHelpHandler([&] { ++helps; });
     SampleDialog d;
-    h.host.keys({315, 27});
+    h.host.keys({KeyF1, KeyEsc});
     EXPECT_EQ(runOnce(h.engine, d.def), CommandCancel);
     EXPECT_EQ(helps, 1);
 }
@@ -200,7 +200,7 @@ TEST(DialogEngine, NestedDialogGivesFocusAndScreenBack) {
     DialogHarness h;
     SampleDialog outer;
     ASSERT_TRUE(h.engine.openDialog(outer.def));
-    h.host.keys({9, altLetterCode('M')});  // focus to the check box, then Markieren
+    h.host.keys({KeyTab, altLetterCode('M')});  // focus to the check box, then Markieren
     ASSERT_EQ(h.engine.runDialog(outer.def), CommandMark);
     EXPECT_EQ(h.engine.currentControl(), 1);
     const auto underNested = h.pixels();
@@ -209,7 +209,7 @@ TEST(DialogEngine, NestedDialogGivesFocusAndScreenBack) {
     inner.def.width = 40;
     ASSERT_TRUE(h.engine.openDialog(inner.def));
     EXPECT_EQ(h.engine.level(), 2);
-    h.host.keys({'q', 13});
+    h.host.keys({'q', KeyEnter});
     EXPECT_EQ(h.engine.runDialog(inner.def), CommandOk);
     EXPECT_EQ(inner.name, "qbc");
     h.engine.closeDialog(inner.def);
@@ -217,7 +217,7 @@ TEST(DialogEngine, NestedDialogGivesFocusAndScreenBack) {
     // The check box has the focus again (its focus frame is the only change).
     EXPECT_EQ(h.engine.currentControl(), 1);
     EXPECT_EQ(h.pixels(), underNested);
-    h.host.keys({' ', 13});
+    h.host.keys({' ', KeyEnter});
     EXPECT_EQ(h.engine.runDialog(outer.def), CommandOk);
     EXPECT_EQ(outer.colour, 1);
     h.engine.closeDialog(outer.def);
@@ -227,16 +227,16 @@ TEST(DialogEngine, TypingAfterANestedDialogGoesOnInTheEditField) {
     DialogHarness h;
     SampleDialog outer;
     ASSERT_TRUE(h.engine.openDialog(outer.def));
-    h.host.keys({333, 333, altLetterCode('M')});
+    h.host.keys({KeyRight, KeyRight, altLetterCode('M')});
     ASSERT_EQ(h.engine.runDialog(outer.def), CommandMark);
     SampleDialog inner;
     inner.def.width = 30;
-    h.host.key(27);
+    h.host.key(KeyEsc);
     EXPECT_EQ(runOnce(h.engine, inner.def), CommandCancel);
     // The outer field shows its cursor again and takes what is typed; the
     // focus given back by the owner starts at the field's first character.
     EXPECT_TRUE(h.cursor.visible());
-    h.host.keys({'X', 13});
+    h.host.keys({'X', KeyEnter});
     EXPECT_EQ(h.engine.runDialog(outer.def), CommandOk);
     EXPECT_EQ(outer.name, "Xbc");
     h.engine.closeDialog(outer.def);
@@ -266,7 +266,7 @@ TEST(DialogEngine, FailedControlCreateFailsTheOpenAndCloseCleansUp) {
     DialogHarness h;
     const auto before = h.pixels();
     ListBoxData lists[3];
-    ButtonDef ok[1] = {{1, 2, 12, "   ^OK    ", 13, CommandOk}};
+    ButtonDef ok[1] = {{1, 2, 12, "   ^OK    ", KeyEnter, CommandOk}};
     ButtonGroupData group{1, 0, ok};
     ControlRef refs[4];
     for (int i = 0; i < 3; ++i) {
@@ -314,7 +314,7 @@ TEST(DialogEngine, MissingImageRedrawsScreenAndDialogsBelow) {
     h.engine.closeDialog(inner.def);
     EXPECT_EQ(redraws, 1);
     // The outer dialog still works after being drawn again.
-    h.host.keys({'z', 13});
+    h.host.keys({'z', KeyEnter});
     EXPECT_EQ(h.engine.runDialog(outer.def), CommandOk);
     EXPECT_EQ(outer.name, "zbc");
     h.engine.closeDialog(outer.def);
@@ -399,8 +399,10 @@ TEST(DialogEngine, RandomInputNeverBreaksTheControls) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    const uint16_t keys[] = {9, 271, 13, 32, 8, 327, 328, 329, 331, 333, 335, 336, 337, 339, 338, 25, 554, 555,
-                             'a', 'B', '7', 0x94, 3, 4, 5, 17, 18, 19, 24, 26, 286, 305, 289};
+    const uint16_t keys[] = {KeyTab, KeyShiftTab, KeyEnter, KeySpace, KeyBackspace, KeyHome, KeyUp, KeyPgUp,
+                             KeyLeft, KeyRight, KeyEnd, KeyDown, KeyPgDn, KeyDel, KeyIns, KeyCtrlY,
+                             KeyKeypadStar, KeyKeypadPlus, 'a', 'B', '7', 0x94, KeyCtrlC, KeyCtrlD, KeyCtrlE,
+                             KeyCtrlQ, KeyCtrlR, KeyCtrlS, KeyCtrlX, KeyCtrlZ, KeyAltA, KeyAltN, KeyAltF};
     for (int round = 0; round < 20; ++round) {
         DialogHarness h;
         SampleDialog d;

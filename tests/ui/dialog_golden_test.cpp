@@ -38,9 +38,9 @@ struct AllControls {
         list.label = "^Seiten";
         for (int i = 0; i < 14; ++i) list.items.push_back("Seite " + std::to_string(20 + i) + "a");
         list.initialCurrent = 3;
-        buttons[0] = {1, 4, 16, "   ^OK    ", 13, CommandOk};
-        buttons[1] = {1, 18, 16, " ^Abbruch ", 27, CommandCancel};
-        buttons[2] = {1, 32, 16, "  ^Hilfe  ", 315, CommandHelp};
+        buttons[0] = {1, 4, 16, "   ^OK    ", KeyEnter, CommandOk};
+        buttons[1] = {1, 18, 16, " ^Abbruch ", KeyEsc, CommandCancel};
+        buttons[2] = {1, 32, 16, "  ^Hilfe  ", KeyF1, CommandHelp};
         buttons[3] = {0, 46, 16, " L\x94sch^en ", 0, CommandDelete};
         group = {4, 0, buttons};
         refs[0] = controlRef(edits[0]);
@@ -87,7 +87,7 @@ TEST(DialogGolden, EveryControlKind) {
     h.engine.control<RadioGroup>(6)->selectByValue(1);
     // Name field with the cursor in it: the picture is taken on F1.
     h.engine.setHelpHandler([&] { h.expectGolden("dialog_all_controls"); });
-    h.host.keys({335, 315, 27});
+    h.host.keys({KeyEnd, KeyF1, KeyEsc});
     EXPECT_EQ(h.engine.runDialog(d.def), CommandCancel);
     h.engine.closeDialog(d.def);
 }
@@ -132,16 +132,16 @@ TEST(DialogGolden, ListFocusedAndNestedBoxRestores) {
         h.expectGolden("dialog_list_focused");
         underBox = h.pixels();
         inner = true;
-        h.host.keysFirst({315, 13});
+        h.host.keysFirst({KeyF1, KeyEnter});
         EXPECT_EQ(messageBox(h.engine, 0x4C | 0x08, {"Diese Seite l\x94schen?", "\t", "Seite 23a"}), 2000);
         inner = false;
         EXPECT_EQ(h.pixels(), underBox);
         ++shots;
     });
     // Alt+S to the list, two items down, then the picture.
-    h.host.keys({altLetterCode('S'), 336, 336, 315});
+    h.host.keys({altLetterCode('S'), KeyDown, KeyDown, KeyF1});
     h.host.idle(3);  // the Hilfe button's press
-    h.host.key(27);
+    h.host.key(KeyEsc);
     EXPECT_EQ(h.engine.runDialog(d.def), CommandCancel);
     EXPECT_EQ(shots, 1);
     EXPECT_EQ(d.list.current, 5);
@@ -160,13 +160,13 @@ TEST(DialogGolden, HerculesAndEgaKeepInsideTheScreen) {
         h.engine.setHelpHandler([&] {
             h.expectGolden(a == VideoAdapter::Hercules ? "dialog_hercules" : "dialog_ega");
         });
-        h.host.keys({315, 27});
+        h.host.keys({KeyF1, KeyEsc});
         h.engine.runDialog(d.def);
         h.engine.closeDialog(d.def);
         EXPECT_EQ(h.pixels(), before);
         // A box as tall as the screen allows still opens and closes cleanly.
         std::vector<std::string> lines(10, std::string(80, 'x'));
-        h.host.key(27);
+        h.host.key(KeyEsc);
         EXPECT_EQ(messageBox(h.engine, 0x18, lines), 2000);
         EXPECT_EQ(h.pixels(), before);
     }

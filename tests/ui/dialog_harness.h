@@ -10,6 +10,7 @@
 
 #include "golden_image.h"
 #include "headless_ui.h"
+#include "platform/keys.h"
 #include "ui/dialog_engine.h"
 
 namespace zz::testing {
@@ -44,7 +45,7 @@ private:
             std::abort();
         }
         host.pushPointer({MouseLeftReleased | MouseRightReleased, host.pointerX(), host.pointerY()});
-        host.pushKey(27);
+        host.pushKey(KeyEsc);
     }
 };
 

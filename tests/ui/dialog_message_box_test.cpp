@@ -61,18 +61,18 @@ TEST(MessageBox, AnswersByKindAndInput) {
         int expected;
     };
     const Case cases[] = {
-        {"Esc with only OK answers OK", 0x18, [](auto& h) { h.key(27); }, 2000},
-        {"Enter with only OK", 0x88, [](auto& h) { h.key(13); }, 2000},
-        {"Esc with Abbruch", 0x49, [](auto& h) { h.key(27); }, 2001},
-        {"Enter with OK and Abbruch", 0x49, [](auto& h) { h.key(13); }, 2000},
+        {"Esc with only OK answers OK", 0x18, [](auto& h) { h.key(KeyEsc); }, 2000},
+        {"Enter with only OK", 0x88, [](auto& h) { h.key(KeyEnter); }, 2000},
+        {"Esc with Abbruch", 0x49, [](auto& h) { h.key(KeyEsc); }, 2001},
+        {"Enter with OK and Abbruch", 0x49, [](auto& h) { h.key(KeyEnter); }, 2000},
         {"Alt+A with OK and Abbruch", 0x49, [](auto& h) { h.key(altLetterCode('A')); }, 2001},
-        {"Tab moves the mark to Abbruch", 0x49, [](auto& h) { h.keys({9, 13}); }, 2001},
-        {"Space presses the marked button", 0x49, [](auto& h) { h.keys({9, 271, ' '}); }, 2000},
-        {"Esc with Nein", 0x4C, [](auto& h) { h.key(27); }, 2001},
+        {"Tab moves the mark to Abbruch", 0x49, [](auto& h) { h.keys({KeyTab, KeyEnter}); }, 2001},
+        {"Space presses the marked button", 0x49, [](auto& h) { h.keys({KeyTab, KeyShiftTab, ' '}); }, 2000},
+        {"Esc with Nein", 0x4C, [](auto& h) { h.key(KeyEsc); }, 2001},
         {"Alt+J", 0x4C, [](auto& h) { h.key(altLetterCode('J')); }, 2000},
-        {"Enter is Weiter", 0x140, [](auto& h) { h.key(13); }, 2037},
+        {"Enter is Weiter", 0x140, [](auto& h) { h.key(KeyEnter); }, 2037},
         {"Alt+N is Normal", 0x140, [](auto& h) { h.key(altLetterCode('N')); }, 2038},
-        {"Esc is Abbruch", 0x140, [](auto& h) { h.key(27); }, 2001},
+        {"Esc is Abbruch", 0x140, [](auto& h) { h.key(KeyEsc); }, 2001},
         {"right click is Esc", 0x4C, [](auto& h) { h.rightClick(3, 3); }, 2001},
         {"right click with only OK", 0x18, [](auto& h) { h.rightClick(3, 3); }, 2000},
         {"click on Nein", 0x4C, [](auto& h) { h.click(25 + 16 + 3, 12 + 7); }, 2001},
@@ -80,7 +80,7 @@ TEST(MessageBox, AnswersByKindAndInput) {
         {"click beside the buttons does nothing", 0x4C,
          [](auto& h) {
              h.click(40, 12 + 7);
-             h.key(13);
+             h.key(KeyEnter);
          },
          2000},
     };
@@ -100,7 +100,7 @@ TEST(MessageBox, HilfeButtonAsksForHelpAndKeepsTheBox) {
     DialogHarness h;
     int helps = 0;
     h.engine.setHelpHandler([&] { ++helps; });
-    h.host.keys({altLetterCode('H'), 315, 13});
+    h.host.keys({altLetterCode('H'), KeyF1, KeyEnter});
     EXPECT_EQ(messageBox(h.engine, 0x4A, {"Mit Hilfe"}), 2000);
     EXPECT_EQ(helps, 2);
 }
@@ -119,7 +119,7 @@ TEST(MessageBox, VisibleTextCursorIsHiddenDuringTheBox) {
     h.cursor.showTextCursor();
     bool hiddenDuring = false;
     h.engine.setHelpHandler([&] { hiddenDuring = !h.cursor.visible(); });
-    h.host.keys({315, 27});
+    h.host.keys({KeyF1, KeyEsc});
     messageBox(h.engine, 0x18, {"x"});
     EXPECT_TRUE(hiddenDuring);
     EXPECT_TRUE(h.cursor.visible());
@@ -130,12 +130,12 @@ TEST(MessageBox, QuitQuestionThroughTheMessageSink) {
     MessageFile messages(h.files, testing::runFile("ZOZIZOZU.STR"));
     DialogMessages sink(h.engine, messages);
     MessageSink& s = sink;
-    h.host.key(13);
+    h.host.key(KeyEnter);
     EXPECT_EQ(s.showMessage(BoxQuestion, 99), AnswerOk);
-    h.host.key(27);
+    h.host.key(KeyEsc);
     EXPECT_EQ(s.showMessage(BoxQuestion, 99), AnswerCancel);
     // A message that does not exist still shows a box (with the not-found text).
-    h.host.key(27);
+    h.host.key(KeyEsc);
     EXPECT_EQ(s.showMessage(BoxError, 65000), AnswerOk);
 }
 
@@ -158,7 +158,7 @@ TEST(MessageBoxGolden, EachKind) {
         DialogHarness h;
         // Take the picture while the box waits for input.
         h.engine.setHelpHandler([&] { h.expectGolden(c.name); });
-        h.host.keys({315, 27});
+        h.host.keys({KeyF1, KeyEsc});
         messageBox(h.engine, c.kind, c.lines);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input_harness.h"
+#include "platform/keys.h"
 
 namespace zz::testing {
 namespace {
@@ -80,7 +81,7 @@ TEST(WaitForInput, BlocksOnTheHostBetweenPassesAndRunsTheIdleStep) {
     h.input.setDescriptorHook([] { return std::vector<int>{7}; });
     h.host.then([] {});
     h.host.then([] {});
-    h.host.key(554);
+    h.host.key(KeyKeypadStar);
     EXPECT_EQ(h.input.waitForInput(EventKey | EventLeftPressed), EventKey);
     EXPECT_EQ(h.host.waits, 3);
     EXPECT_EQ(idles, 4);
@@ -88,7 +89,7 @@ TEST(WaitForInput, BlocksOnTheHostBetweenPassesAndRunsTheIdleStep) {
     EXPECT_EQ(h.host.lastTimeout, 0);  // the manual clock always has a tick due
     // The key was only looked at, not taken.
     EXPECT_TRUE(h.host.keyWaiting());
-    EXPECT_EQ(h.input.readKey(), 554);
+    EXPECT_EQ(h.input.readKey(), KeyKeypadStar);
 }
 
 TEST(WaitForInput, HeldButtonAloneDoesNotSpin) {
@@ -198,7 +199,7 @@ TEST_F(TextCursorTest, InsertLockSwitchesBetweenBarAndBoxAtOnce) {
     EXPECT_EQ(leftEdge(), 14);
     EXPECT_EQ(topEdge(), 1);  // overwrite: a bar only
     h.host.pushKey(256 + ScanIns);
-    EXPECT_EQ(h.input.readKey(), 338);
+    EXPECT_EQ(h.input.readKey(), KeyIns);
     EXPECT_TRUE(h.cursor.insertMode());
     EXPECT_EQ(leftEdge(), 14);
     EXPECT_EQ(topEdge(), 14);  // insert: a box around the cell
