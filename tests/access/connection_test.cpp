@@ -332,14 +332,20 @@ public:
     uint64_t start[2] = {0, 0};
 };
 
-TEST(Connect, StatusTimedModemConnectsAfterALongDrop) {
-    ConnectionRig rig;
+// A modem whose connection is judged by line status over time.
+TickCountingDriver* bindStatusTimedModem(ConnectionRig& rig) {
     auto owned = std::make_unique<TickCountingDriver>(rig.clock);
     TickCountingDriver* d = owned.get();
     rig.slots.bind(std::move(owned), "TEST");
     rig.driver = d;
     rig.settings.DECODERNO = AccessModem;
     rig.settings.MODEMCODE = static_cast<int16_t>(0x8000);
+    return d;
+}
+
+TEST(Connect, StatusTimedModemConnectsAfterALongDrop) {
+    ConnectionRig rig;
+    TickCountingDriver* d = bindStatusTimedModem(rig);
     rig.settings.ONLINE = "ATD";
     rig.connection.setConnectWaitSeconds(60);
     // The lines stay up past phase 1 (313 ticks), then drop for good.
@@ -356,12 +362,7 @@ TEST(Connect, StatusTimedModemConnectsAfterALongDrop) {
 
 TEST(Connect, StatusTimedModemRefusedByAnEarlyDrop) {
     ConnectionRig rig;
-    auto owned = std::make_unique<TickCountingDriver>(rig.clock);
-    TickCountingDriver* d = owned.get();
-    rig.slots.bind(std::move(owned), "TEST");
-    rig.driver = d;
-    rig.settings.DECODERNO = AccessModem;
-    rig.settings.MODEMCODE = static_cast<int16_t>(0x8000);
+    TickCountingDriver* d = bindStatusTimedModem(rig);
     d->lineStatus = [](uint16_t) { return int16_t{0}; };  // down from the start: busy
     EXPECT_EQ(rig.connection.connect(), 128);
     EXPECT_EQ(rig.messages.shown, (std::vector<std::pair<int, uint16_t>>{{BoxInformation, 920}}));
