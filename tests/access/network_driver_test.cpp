@@ -19,6 +19,7 @@
 #include "online_test_support.h"
 #include "platform/host_file_system.h"
 #include "platform/tcp_socket.h"
+#include "test_random.h"
 
 using namespace zz;
 using namespace zz::test;
@@ -323,11 +324,8 @@ TEST(NetworkDriver, EventsAndLineCheckWithoutTheConnectionLayer) {
 
 TEST(NetworkDriver, FloodOfArbitraryBytes) {
     std::string flood;
-    uint32_t x = 12345;
-    for (int i = 0; i < 200000; ++i) {
-        x = x * 1103515245 + 12345;
-        flood += static_cast<char>(x >> 16);
-    }
+    zz::testing::TestRandom rng;
+    for (int i = 0; i < 200000; ++i) flood += static_cast<char>(rng.step() >> 16);
     LoopbackPeer peer;
     peer.serve([&](int fd) {
         writeAll(fd, flood);

@@ -6,6 +6,7 @@
 #include "app/command_tables.h"
 #include "app/menu_table.h"
 #include "golden_image.h"
+#include "test_random.h"
 
 namespace zz::testing {
 namespace {
@@ -387,11 +388,8 @@ TEST(MenuRobustness, RandomInputAlwaysComesBackToTheIdleScreen) {
     static const uint16_t keys[] = {Esc, Enter, Home, End, Up, Down, Left, Right, CtrlD, CtrlX, KeyCtrlE, KeyCtrlS, KeySpace, KeyF1,
                                     AltA, AltB, AltH, AltS, AltT, 'a', 'b', 's', 'x', 'B', F3};
     static const uint8_t bits[] = {LP, LR, RP, RR, MP, MV, MV, MV};
-    uint32_t seed = 12345;
-    auto next = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    TestRandom rng;
+    auto next = [&](uint32_t n) { return (rng.step() >> 16) % n; };
     for (VideoAdapter adapter : {VideoAdapter::EGA, VideoAdapter::VGA, VideoAdapter::Hercules}) {
         for (int run = 0; run < 60; ++run) {
             ProgramMenus h(adapter);

@@ -12,6 +12,7 @@
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
 #include "platform/png_image.h"
+#include "test_random.h"
 
 namespace zz {
 namespace {
@@ -93,7 +94,7 @@ TEST(ScreenLayout, PageOriginFollowsPanelSideAndLeftOffset) {
 TEST(ScreenLayout, AreasFitTheScreenAndDoNotOverlap) {
     for (VideoAdapter a : kAdapters) {
         for (PanelSide s : kSides) {
-            SCOPED_TRACE(testing::Message() << "adapter " << int(a) << " side " << int(s));
+            SCOPED_TRACE(::testing::Message() << "adapter " << int(a) << " side " << int(s));
             ScreenLayout l = makeScreenLayout(a, s);
             const PixelRect screen{0, 0, l.screenWidth - 1, l.screenHeight - 1};
             const PixelRect usable{l.left, 0, l.left + 639, l.screenHeight - 1};
@@ -151,7 +152,7 @@ TEST(ScreenLayout, AreasFitTheScreenAndDoNotOverlap) {
 TEST(ScreenLayout, FieldAtFindsEveryFieldAndNothingElse) {
     for (VideoAdapter a : kAdapters) {
         for (PanelSide s : kSides) {
-            SCOPED_TRACE(testing::Message() << "adapter " << int(a) << " side " << int(s));
+            SCOPED_TRACE(::testing::Message() << "adapter " << int(a) << " side " << int(s));
             ScreenLayout l = makeScreenLayout(a, s);
             for (int n : allFields()) {
                 PixelRect r = l.fieldRect(n);
@@ -433,7 +434,7 @@ struct DrawCase {
     PanelSide side;
 };
 
-class PanelDrawing : public testing::Test {
+class PanelDrawing : public ::testing::Test {
 protected:
     void load(VideoAdapter a) {
         ASSERT_TRUE(file.open(files, runFile(panelFileName(a)), panelFileKindFor(a)));
@@ -617,11 +618,8 @@ TEST(PanelFrame, FrameLineAroundAClearedInside) {
 // Files of arbitrary content: every field in every look is drawn without
 // reading outside the file or writing outside the field.
 TEST(PanelDrawingAnyFile, GarbageFilesStayInBounds) {
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<uint8_t>(seed >> 16);
-    };
+    testing::TestRandom rng;
+    auto next = [&rng] { return static_cast<uint8_t>(rng.step() >> 16); };
     for (int round = 0; round < 40; ++round) {
         VideoAdapter a = kAdapters[round % 3];
         std::vector<uint8_t> bytes(static_cast<size_t>(next()) * 97 + next());

@@ -15,6 +15,7 @@
 #include "online_test_support.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
+#include "test_random.h"
 
 namespace zz {
 namespace {
@@ -530,11 +531,8 @@ TEST_F(DemoDriverTest, ReleaseAndShutdownStop) {
 
 TEST_F(DemoDriverTest, ArbitraryInputNeverBreaksIt) {
     connect();
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    testing::TestRandom rng;
+    auto next = [&] { return rng.step() >> 16; };
     for (int i = 0; i < 200'000; ++i) {
         uint32_t r = next();
         switch (r % 4) {

@@ -4,6 +4,7 @@
 
 #include "dialog_harness.h"
 #include "platform/key_codes.h"
+#include "test_random.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_check_box.h"
 #include "ui/controls_edit_field.h"
@@ -394,11 +395,8 @@ TEST(DialogEngine, PointerStaysVisibleAndQuitEndsTheRun) {
 TEST(DialogEngine, RandomInputNeverBreaksTheControls) {
     // Keys and pointer events at random over a dialog with every kind of
     // control: the run ends, every value stays within its bounds.
-    uint32_t seed = 12345;
-    auto next = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % n;
-    };
+    testing::TestRandom rng;
+    auto next = [&](uint32_t n) { return (rng.step() >> 8) % n; };
     const uint16_t keys[] = {KeyTab, KeyShiftTab, KeyEnter, KeySpace, KeyBackspace, KeyHome, KeyUp, KeyPgUp,
                              KeyLeft, KeyRight, KeyEnd, KeyDown, KeyPgDn, KeyDel, KeyIns, KeyCtrlY,
                              KeyKeypadStar, KeyKeypadPlus, 'a', 'B', '7', 0x94, KeyCtrlC, KeyCtrlD, KeyCtrlE,
