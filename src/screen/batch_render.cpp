@@ -93,13 +93,7 @@ public:
 
     bool render(const std::vector<uint8_t>& data) {
         fontFailed_ = false;
-        decoder_.setDisplay(nullptr);
-        decoder_.powerOn();
-        decoder_.drcs().reset();
-        decoder_.setDisplay(&renderer_);
-        renderer_.reloadFonts();
-        renderer_.clearPageWindow();
-        decoder_.replayStoredPage(data.data(), data.size());
+        renderer_.showStoredPage(data.data(), data.size());
         return !fontFailed_ || !needFonts_;
     }
 

@@ -436,6 +436,17 @@ void PageRenderer::copyRowsDown(int top, int bottom) {
     prim_.restoreRect(window_.left, y1 + ch, scrollBuffer_);
 }
 
+void PageRenderer::showStoredPage(const uint8_t* data, size_t size) {
+    // Power-on redraws nothing: the window is cleared once, below.
+    decoder_.setDisplay(nullptr);
+    decoder_.powerOn();
+    decoder_.drcs().reset();
+    decoder_.setDisplay(this);
+    reloadFonts();
+    clearPageWindow();
+    decoder_.replayStoredPage(data, size);
+}
+
 void PageRenderer::clearPageWindow() {
     const uint8_t colour = settings_.colours ? 0 : clampColour(settings_.defaultBackground);
     prim_.fillRectWith(window_.left, window_.top, window_.right, window_.bottom, colour);

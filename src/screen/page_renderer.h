@@ -75,6 +75,9 @@ public:
 
     // Whole page: every row band, then every cell.
     void redrawPage() { redrawRange(0, page().rows - 1, false); }
+    // A stored page (T, S, D or raw) as it shows offline, on a decoder fresh
+    // from power-on: nothing of the page before it may show through.
+    void showStoredPage(const uint8_t* data, size_t size);
 
     // Timer ticks: advance the flash clocks and the cursor countdown.
     void tick(int ticks = 1);

@@ -20,13 +20,7 @@ TestScreen::TestScreen(VideoAdapter adapter, int mouseArea)
 }
 
 void TestScreen::show(const std::vector<uint8_t>& data) {
-    decoder.setDisplay(nullptr);
-    decoder.powerOn();
-    decoder.drcs().reset();
-    decoder.setDisplay(&renderer);
-    renderer.reloadFonts();
-    renderer.clearPageWindow();
-    decoder.replayStoredPage(data.data(), data.size());
+    renderer.showStoredPage(data.data(), data.size());
 }
 
 void TestScreen::feed(const std::vector<uint8_t>& data) {
