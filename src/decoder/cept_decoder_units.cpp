@@ -132,6 +132,9 @@ bool Decoder::serviceBreakUnit() {
         s.underline = state_.attributes.underline;
         s.box = state_.attributes.box;
         s.wrapAround = state_.wrapAround;
+        s.mosaicMode = state_.mosaicMode;
+        s.holdMosaic = state_.holdMosaic;
+        s.heldCharacter = state_.heldCharacter;
         page_.setCursor(r - 0x41, 0);
         state_.gr = 2;
         state_.designation[0] = SetPrimary;
@@ -140,6 +143,9 @@ bool Decoder::serviceBreakUnit() {
         state_.serialMode = 1;
         state_.colourBank = 0;
         state_.wrapAround = 0;
+        // The break's own text is plain text, whatever mosaic state the page was in.
+        state_.mosaicMode = 0;
+        state_.holdMosaic = 0;
         state_.serviceBreak = 1;
         return false;
     }
@@ -178,6 +184,9 @@ void Decoder::restoreServiceBreak() {
     state_.attributes.underline = s.underline;
     state_.attributes.box = s.box;
     state_.wrapAround = s.wrapAround;
+    state_.mosaicMode = s.mosaicMode;
+    state_.holdMosaic = s.holdMosaic;
+    state_.heldCharacter = s.heldCharacter;
     state_.serviceBreak = 0;
 }
 

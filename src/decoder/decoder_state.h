@@ -38,6 +38,7 @@ struct ServiceBreakSave {
     uint16_t serialMode = 0;
     uint8_t conceal = 0, inverse = 0, flash = 0, size = 0, underline = 0, box = 0;
     uint16_t wrapAround = 1;
+    uint16_t mosaicMode = 0, holdMosaic = 0, heldCharacter = 0x20;
 };
 
 struct DecoderState {

@@ -109,6 +109,24 @@ TEST_F(UnitTest, ServiceBreakRestoresOnTheNextUnit) {
     EXPECT_EQ(cell(3, 5).glyph, 0xBA);  // GL was G2, supplementary
 }
 
+TEST_F(UnitTest, ServiceBreakKeepsMosaicStateOfThePage) {
+    // Serial mode, mosaic red and hold mosaic on (one cell each), a mosaic at row 4 column 3.
+    feed("\x1f\x2f\x43\x1f\x44\x41\x91\x9e\x23");
+    ASSERT_EQ(cell(3, 2).glyphClass(), GlyphMosaic);
+    feed("\x1f\x2f\x40\x58" "Hi");
+    EXPECT_EQ(text(23, 0, 2), "Hi");
+    EXPECT_EQ(cell(23, 0).glyphClass(), GlyphText);
+    EXPECT_EQ(cell(23, 1).glyphClass(), GlyphText);
+    EXPECT_EQ(state().mosaicMode, 0);
+    EXPECT_EQ(state().holdMosaic, 0);
+    feed("\x1f\x2f\x4f" "\x25");
+    EXPECT_EQ(state().mosaicMode, 1);
+    EXPECT_EQ(state().holdMosaic, 1);
+    EXPECT_EQ(state().heldCharacter, 0x25);
+    EXPECT_EQ(cell(3, 3).glyphClass(), GlyphMosaic);
+    EXPECT_EQ(cell(3, 3).glyph, 0x25);
+}
+
 TEST_F(UnitTest, ServiceBreakRowOutsideThePageIsSkipped) {
     feed("\x1f\x43\x43\x1f\x2f\x40\x40" "AB\x1f\x2f\x40\x59" "CD");
     EXPECT_EQ(state().serviceBreak, 0);
