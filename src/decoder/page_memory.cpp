@@ -102,9 +102,11 @@ uint8_t PageMemory::cellCharacter(const PageCell& cell) {
 int PageMemory::rowText(char* target, int capacity, int column, int row, int count) const {
     if (!target || capacity <= 0) return 0;
     target[0] = 0;
-    if (row < 0 || row >= kPageMaxRows || column < 0 || column >= kPageColumns || count <= 0) return 0;
+    // Rows beyond a 20-row page keep stale cells: the page ends with its own rows.
+    const int pageRows = std::clamp<int>(rows, 0, kPageMaxRows);
+    if (row < 0 || row >= pageRows || column < 0 || column >= kPageColumns || count <= 0) return 0;
     int start = row * kPageColumns + column;
-    int n = std::min({count, kPageCells - start, capacity - 1});
+    int n = std::min({count, pageRows * kPageColumns - start, capacity - 1});
     for (int i = 0; i < n; ++i) target[i] = static_cast<char>(cellCharacter(cells[static_cast<size_t>(start + i)]));
     target[n] = 0;
     return n;
@@ -112,9 +114,10 @@ int PageMemory::rowText(char* target, int capacity, int column, int row, int cou
 
 std::string PageMemory::rowText(int column, int row, int count) const {
     std::string text;
-    if (row < 0 || row >= kPageMaxRows || column < 0 || column >= kPageColumns || count <= 0) return text;
+    const int pageRows = std::clamp<int>(rows, 0, kPageMaxRows);
+    if (row < 0 || row >= pageRows || column < 0 || column >= kPageColumns || count <= 0) return text;
     int start = row * kPageColumns + column;
-    int n = std::min(count, kPageCells - start);
+    int n = std::min(count, pageRows * kPageColumns - start);
     text.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) text[static_cast<size_t>(i)] = static_cast<char>(cellCharacter(cells[static_cast<size_t>(start + i)]));
     return text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "decoder/page_memory.h"
 
 namespace zz {
@@ -98,6 +100,30 @@ TEST(PageMemory, RowTextBounds) {
     EXPECT_STREQ(buffer, "abcdefg");
     EXPECT_EQ(page.rowText(buffer, sizeof buffer, 0, 30, 4), 0);
     EXPECT_STREQ(buffer, "");
+}
+
+TEST(PageMemory, RowTextKeepsToThePageRows) {
+    // Rows 21-24 of a 20-row page still hold the cells of an earlier 24-row page.
+    PageMemory page;
+    for (int i = 0; i < kPageCells; ++i) page.cells[static_cast<size_t>(i)].glyph = 'x';
+    page.rows = 20;
+    struct Case {
+        int column, row, count;
+        size_t length;
+    };
+    const Case cases[] = {
+        {0, 19, 40, 40},  // the last row of the page
+        {30, 19, 20, 10}, // cut at the end of the page's rows
+        {0, 20, 5, 0},    // the first row beyond the page
+        {23, 23, 17, 0},  // where a 24-row page keeps its number
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(page.rowText(c.column, c.row, c.count).size(), c.length) << c.row << "/" << c.column;
+        char buffer[48];
+        EXPECT_EQ(page.rowText(buffer, sizeof buffer, c.column, c.row, c.count), static_cast<int>(c.length))
+            << c.row << "/" << c.column;
+        EXPECT_EQ(std::strlen(buffer), c.length);
+    }
 }
 
 TEST(PageMemory, CellAccessNeverLeavesThePage) {
