@@ -90,7 +90,7 @@ void replay(benchmark::State& state, char format) {
     Decoder source;
     auto cept = drcsPage();
     decodeOnline(source, cept);
-    std::vector<uint8_t> file(32, 0);
+    std::vector<uint8_t> file(32, ' ');  // page store header: letter, name, row count, blanks
     file[0] = static_cast<uint8_t>(format);
     file[18] = 24;
     std::vector<uint8_t> blocks(kStateBlockBytes);

@@ -78,13 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (b > 7) decoder.decodeByte(b);
         }
     } else if (mode % 4 == 1) {
-        // Stored page file as it is (raw CEPT, or T, S, D by its first byte).
+        // Stored page file as it is (raw CEPT, or T, S, D when its header is one).
         std::vector<uint8_t> file(data, data + size);
         if (!file.empty()) decoder.replayStoredPage(file.data(), file.size());
     } else {
         // A header of each stored format before the data.
         static constexpr char kFormats[] = {'T', 'S', 'D'};
-        std::vector<uint8_t> file(32, 0);
+        std::vector<uint8_t> file(32, ' ');  // letter, name, row count, blanks
         file[0] = static_cast<uint8_t>(kFormats[(mode >> 2) % 3]);
         file[18] = (mode & 0x80) ? 20 : 24;
         file.insert(file.end(), data, data + size);

@@ -12,6 +12,19 @@ namespace {
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kRowCountByte = 18;
 
+// The page store's header: format letter, name, row count (20 or 24), then
+// blanks to byte 31. A raw CEPT page may well start with T, S or D, so the
+// letter alone does not make a stored page.
+uint8_t storedFormat(const uint8_t* data, size_t length) {
+    if (length < kHeaderBytes) return 0;
+    const uint8_t format = data[0];
+    if (format != 'T' && format != 'S' && format != 'D') return 0;
+    if (data[kRowCountByte] != 20 && data[kRowCountByte] != 24) return 0;
+    for (size_t i = kRowCountByte + 1; i < kHeaderBytes; ++i)
+        if (data[i] != ' ') return 0;
+    return format;
+}
+
 // Highest glyph code each font holds; codes outside are shown blank.
 bool glyphInFont(const PageCell& c) {
     switch (c.glyphClass()) {
@@ -74,14 +87,12 @@ int Decoder::replayStoredPage(const uint8_t* data, size_t length) {
     display_->setCursorSuspended(true);
     ByteSource* savedSource = source_;
 
-    const uint8_t format = data[0];
-    const bool stored = format == 'T' || format == 'S' || format == 'D';
+    const uint8_t format = storedFormat(data, length);
+    const bool stored = format != 0;
     if (format == 'T' || format == 'S') resetPage(true);
-    int rowCount = 24;
-    if (stored && length > kRowCountByte && data[kRowCountByte] == 20) rowCount = 20;
-    setPageFormat(rowCount);
+    setPageFormat(stored ? data[kRowCountByte] : 24);
 
-    size_t position = std::min(length, kHeaderBytes);
+    size_t position = stored ? kHeaderBytes : 0;
     if (format == 'S' || format == 'D') position += readStateBlocks(data + position, length - position);
 
     if (format == 'S') {
@@ -105,7 +116,6 @@ int Decoder::replayStoredPage(const uint8_t* data, size_t length) {
         }
         redrawPage();
     } else {
-        if (!stored) position = 0;
         MemoryByteSource source(data + position, static_cast<long>(length - position));
         source_ = &source;
         while (!source.atEnd()) {

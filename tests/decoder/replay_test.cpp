@@ -5,9 +5,12 @@
 namespace zz::test {
 namespace {
 
+// A page file header as the page store writes it: letter, name, row count, 13 blanks.
 std::vector<uint8_t> header(char format, int rows) {
-    std::vector<uint8_t> h(32, 0);
+    std::vector<uint8_t> h(32, ' ');
     h[0] = static_cast<uint8_t>(format);
+    const std::string name = "*12345#  Titel  ";
+    std::copy(name.begin(), name.end(), h.begin() + 1);
     h[18] = static_cast<uint8_t>(rows);
     return h;
 }
@@ -109,6 +112,43 @@ TEST_F(ReplayTest, TwentyRowFiles) {
     raw[18] = 20;
     decoder.replayStoredPage(raw.data(), raw.size());
     EXPECT_EQ(page().rows, 24);
+}
+
+TEST_F(ReplayTest, OnlyAFullPageHeaderMakesAStoredPage) {
+    // A stored-page header whose row count or blanks are off is the start of
+    // a raw CEPT page that happens to begin with T, S or D.
+    struct Case {
+        const char* name;
+        char letter;
+        int rows;
+        int spoilt;  // header byte set to a non-blank, or -1
+        bool stored;
+    };
+    const Case cases[] = {
+        {"T page, 24 rows", 'T', 24, -1, true},
+        {"S page, 20 rows", 'S', 20, -1, true},
+        {"D page, 24 rows", 'D', 24, -1, true},
+        {"row count 0", 'D', 0, -1, false},
+        {"row count 'E'", 'T', 'E', -1, false},
+        {"first blank spoilt", 'S', 24, 19, false},
+        {"last blank spoilt", 'D', 20, 31, false},
+        {"other letter", 'X', 24, -1, false},
+    };
+    for (const Case& c : cases) {
+        auto file = header(c.letter, c.rows);
+        if (c.spoilt >= 0) file[static_cast<size_t>(c.spoilt)] = 'x';
+        decoder.powerOn();
+        ASSERT_EQ(decoder.replayStoredPage(file.data(), file.size()), 1) << c.name;
+        // A raw page shows its bytes from the first one on, as text at row 1.
+        EXPECT_EQ(text(0, 0, 1) == std::string(1, c.letter), !c.stored) << c.name;
+        EXPECT_EQ(page().rows, c.stored ? c.rows : 24) << c.name;
+    }
+    // The same for a whole raw page that starts with D: it shows, not blank.
+    const std::string raw = "Dies ist eine Seite\x1f\x42\x41Zweite Zeile";
+    decoder.powerOn();
+    decoder.replayStoredPage(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+    EXPECT_EQ(text(0, 0, 19), "Dies ist eine Seite");
+    EXPECT_EQ(text(1, 0, 12), "Zweite Zeile");
 }
 
 TEST_F(ReplayTest, TextFile) {

@@ -1,6 +1,7 @@
 // Arbitrary bytes, online and as page files of every format, never make the
 // decoder address anything outside the page (a deterministic short run of
 // what the fuzz target does at length).
+#include <algorithm>
 #include <random>
 
 #include "decoder_fixture.h"
@@ -42,10 +43,11 @@ TEST_F(RobustnessTest, RandomPageFilesStayInsideThePage) {
     const char formats[] = {'T', 'S', 'D', 'X'};
     for (int round = 0; round < 200; ++round) {
         auto body = randomStream(rng, rng() % 9000);
-        std::vector<uint8_t> file(32, 0);
+        // A page store header (blanks after the row count), then the body.
+        std::vector<uint8_t> file(32 + body.size(), ' ');
         file[0] = static_cast<uint8_t>(formats[round % 4]);
         file[18] = (round & 4) ? 20 : 24;
-        file.insert(file.end(), body.begin(), body.end());
+        std::copy(body.begin(), body.end(), file.begin() + 32);
         display.reset();
         ASSERT_EQ(decoder.replayStoredPage(file.data(), file.size()), 1);
         ASSERT_TRUE(display.allInside(page().rows)) << "round " << round;

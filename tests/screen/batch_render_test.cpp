@@ -71,8 +71,8 @@ TEST(BatchRender, TextPagesToStandardOutputInUtf8) {
     HostFileSystem files;
     const testing::TempDirectory temp("zz_batch_text");
     const fs::path& dir = temp.path();
-    // A stored text page: 32-byte header ('T', 24 rows), then rows with CR LF.
-    std::vector<uint8_t> page(32, 0);
+    // A stored text page: 32-byte header ('T', name, 24 rows, blanks), then rows with CR LF.
+    std::vector<uint8_t> page(32, ' ');
     page[0] = 'T';
     page[18] = 24;
     // 40 characters per row; CR LF after a row is skipped.
