@@ -353,6 +353,13 @@ void PageRenderer::drawDrcs(const CellInk& ink, int code) {
         prim_.drawGlyph(fill);
         return;
     }
+    // A code the service never defined shows as a blank cell, so nothing of
+    // the cell's earlier contents stays.
+    const int depth = d.bitsPerPixel(code);
+    if (depth != 1 && depth != 2 && depth != 4) {
+        prim_.drawGlyph(fill);
+        return;
+    }
     if (!d.drawable(code)) return;  // the cell keeps what was there
     if (d.patternOffset(code, drcsHeight) < 0) {
         prim_.drawGlyph(fill);

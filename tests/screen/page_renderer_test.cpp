@@ -239,6 +239,34 @@ TEST(RendererColours, TransparentDoubleHeightTakesBothRowColours) {
     EXPECT_EQ(s.fb.pixel(s.layout.window.right, s.cellY(4)), green);
 }
 
+TEST(RendererDrcs, UndefinedCharacterIsABlankCellInItsBackground) {
+    constexpr int SO = 0x0E, SI = 0x0F;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> colours;  // attributes before the character
+        uint8_t expected;              // palette slot the whole cell shows
+    };
+    const Case cases[] = {
+        {"blue background", bytes({0x94}), 4},
+        {"transparent on a red row", bytes({ESC, 0x23, 0x21, 0x51}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen s(VideoAdapter::EGA);
+        s.show(bytes({0x0C}));
+        const int x = s.cellX(4), y = s.cellY(2), h = s.decoder.page().cellHeight;
+        const auto stale = [&] { s.fb.fill({x, y, x + 11, y + h - 1}, 13); };
+        // G1 is the DRCS set; code 0x21 was never defined.
+        s.feed(bytes({ESC, 0x29, 0x20, 0x40}) + apa(3, 5) + c.colours);
+        stale();
+        s.feed(bytes({SO, 0x21, SI}));
+        EXPECT_EQ(count(s.fb, x, y, 12, h, c.expected), 12 * h) << "live";
+        stale();
+        s.renderer.redrawPage();
+        EXPECT_EQ(count(s.fb, x, y, 12, h, c.expected), 12 * h) << "full redraw";
+    }
+}
+
 TEST(RendererScroll, RowCopiesMoveWholePixelRows) {
     TestScreen s(VideoAdapter::VGA);
     s.show(bytes({0x0C}) + apa(6, 1) + bytes({'1'}) + apa(7, 1) + bytes({'2'}));
