@@ -425,13 +425,17 @@ void PageRenderer::drawDrcs(const CellInk& ink, int code) {
 
 // ---- scrolling and the page window -----------------------------------------
 
+// Rows move in whole byte columns; the clip keeps the panel and margins
+// sharing the window's edge columns where they are.
+PixelRect PageRenderer::pageWindowRect() const { return {window_.left, window_.top, window_.right, window_.bottom}; }
+
 void PageRenderer::copyRowsUp(int top, int bottom) {
     const PageMemory& p = page();
     if (top < 0 || bottom >= p.rows || top >= bottom) return;
     const int ch = cellHeight();
     const int y1 = p.originY + (top + 1) * ch, y2 = p.originY + (bottom + 1) * ch - 1;
     prim_.saveRect(window_.left, y1, window_.right, y2, scrollBuffer_);
-    prim_.restoreRect(window_.left, y1 - ch, scrollBuffer_);
+    prim_.restoreRect(window_.left, y1 - ch, scrollBuffer_, pageWindowRect());
 }
 
 void PageRenderer::copyRowsDown(int top, int bottom) {
@@ -440,7 +444,7 @@ void PageRenderer::copyRowsDown(int top, int bottom) {
     const int ch = cellHeight();
     const int y1 = p.originY + top * ch, y2 = p.originY + bottom * ch - 1;
     prim_.saveRect(window_.left, y1, window_.right, y2, scrollBuffer_);
-    prim_.restoreRect(window_.left, y1 + ch, scrollBuffer_);
+    prim_.restoreRect(window_.left, y1 + ch, scrollBuffer_, pageWindowRect());
 }
 
 void PageRenderer::showStoredPage(const uint8_t* data, size_t size) {

@@ -99,6 +99,7 @@ private:
     uint8_t slotOf(int colourIndex) const;
     uint8_t rowColourSlot(int row) const;
     int cellHeight() const { return page().cellHeight; }
+    PixelRect pageWindowRect() const;
 
     // Layout of the cell's drawn size; false when nothing more is to be drawn.
     bool layoutCell(int index);

@@ -146,7 +146,14 @@ void PrimitiveTable::saveRect(int x1, int y1, int x2, int y2, std::vector<uint8_
 }
 
 void PrimitiveTable::restoreRect(int x, int y, const std::vector<uint8_t>& buffer) {
+    restoreRect(x, y, buffer, {0, 0, maxX(), maxY()});
+}
+
+void PrimitiveTable::restoreRect(int x, int y, const std::vector<uint8_t>& buffer, const PixelRect& clip) {
     if (buffer.size() < 8) return;
+    const int left = std::max(clip.x1, 0), right = std::min(clip.x2, maxX());
+    const int top = std::max(clip.y1, 0), bottom = std::min(clip.y2, maxY());
+    if (right < left || bottom < top) return;
     const int x1 = get16(buffer, 0), y1 = get16(buffer, 2), x2 = get16(buffer, 4), y2 = get16(buffer, 6);
     if (x2 < x1 || y2 < y1) return;
     // A buffer that does not hold what its header promises is not ours.
@@ -158,26 +165,26 @@ void PrimitiveTable::restoreRect(int x, int y, const std::vector<uint8_t>& buffe
     const uint8_t mask = fb_.valueMask();
     for (int r = 0; r < rows; ++r) {
         const int yy = y + r;
-        if (yy < 0 || yy > maxY()) continue;
+        if (yy < top || yy > bottom) continue;
         const size_t base = 8 + static_cast<size_t>(r) * np * cols;
         uint8_t* dst = fb_.row(yy);
         bool touched = false;
         for (int col = 0; col < cols; ++col) {
             const int x0 = destX + col * 8;
-            if (x0 > maxX() || x0 + 7 < 0) continue;
+            if (x0 > right || x0 + 7 < left) continue;
             uint64_t px = 0;
             for (int p = 0; p < np; ++p) px |= kSpread[buffer[base + static_cast<size_t>(p) * cols + col]] << p;
-            if (x0 >= 0 && x0 + 7 <= maxX()) {
+            if (x0 >= left && x0 + 7 <= right) {
                 store8(dst + x0, px);
             } else {
                 for (int bit = 0; bit < 8; ++bit) {
                     const int xx = x0 + bit;
-                    if (xx >= 0 && xx <= maxX()) dst[xx] = static_cast<uint8_t>(px >> (8 * bit)) & mask;
+                    if (xx >= left && xx <= right) dst[xx] = static_cast<uint8_t>(px >> (8 * bit)) & mask;
                 }
             }
             touched = true;
         }
-        if (touched) fb_.touch(std::max(destX, 0), yy, std::min(destX + cols * 8 - 1, maxX()), yy);
+        if (touched) fb_.touch(std::max(destX, left), yy, std::min(destX + cols * 8 - 1, right), yy);
     }
 }
 

@@ -78,6 +78,9 @@ public:
     void fillRect(int x1, int y1, int x2, int y2);
     void saveRect(int x1, int y1, int x2, int y2, std::vector<uint8_t>& buffer) const;
     void restoreRect(int x, int y, const std::vector<uint8_t>& buffer);
+    // The same, writing only the pixels inside `clip`: the saved byte columns
+    // may reach past the area they were taken for.
+    void restoreRect(int x, int y, const std::vector<uint8_t>& buffer, const PixelRect& clip);
     void drawGlyph(const GlyphCell& cell);
     void drawMenuChar(int x, int y, uint8_t character);
     void drawPatternRow(int x, int y, uint8_t b0, uint8_t b1, uint8_t b2, int mode);

@@ -288,6 +288,44 @@ TEST(RendererScroll, RowCopiesMoveWholePixelRows) {
     EXPECT_EQ(snapshot(s.fb), before);
 }
 
+TEST(RendererScroll, ScrollingStaysInsideThePageWindow) {
+    // Row copies work in byte columns; a window edge inside a byte column must
+    // not carry the mouse panel or margin beside it along with the page.
+    for (VideoAdapter a : {VideoAdapter::EGA, VideoAdapter::VGA, VideoAdapter::Hercules}) {
+        for (int area : {MouseAreaLeft, MouseAreaRight, MouseAreaNone}) {
+            SCOPED_TRACE(::testing::Message() << "adapter " << static_cast<int>(a) << " mouse area " << area);
+            TestScreen s(a, area);
+            s.show(bytes({0x0C}) + apa(7, 1) + bytes({'2'}));
+            const PixelRect w = s.windowRect();
+            const int ch = s.decoder.page().cellHeight;
+            s.fb.fill({w.x1, s.cellY(5), w.x2, s.cellY(5) + ch - 1}, 1);
+            // The eight columns either side of the window get a pattern with
+            // a period of three rows, which no cell height keeps in place.
+            for (int y = w.y1; y <= w.y2; ++y)
+                for (int d = 1; d <= 8; ++d) {
+                    const uint8_t v = (y + d) % 3 == 0 ? 1 : 0;
+                    s.fb.setPixel(w.x1 - d, y, v);
+                    s.fb.setPixel(w.x2 + d, y, v);
+                }
+            const auto before = snapshot(s.fb);
+            s.renderer.copyRowsUp(3, 12);
+            // The page itself moved, edge pixels included.
+            EXPECT_EQ(count(s.fb, w.x1, s.cellY(4), w.x2 - w.x1 + 1, ch, 1), (w.x2 - w.x1 + 1) * ch);
+            s.renderer.copyRowsDown(3, 12);
+            s.renderer.copyRowsDown(8, 20);
+            s.renderer.copyRowsUp(8, 20);
+            const auto after = snapshot(s.fb);
+            int changed = 0;
+            for (int y = 0; y < s.fb.height(); ++y)
+                for (int x = 0; x < s.fb.width(); ++x) {
+                    const size_t i = static_cast<size_t>(y) * s.fb.width() + x;
+                    changed += (x < w.x1 || x > w.x2) && after[i] != before[i];
+                }
+            EXPECT_EQ(changed, 0) << "pixels beside the page window moved";
+        }
+    }
+}
+
 TEST(RendererRobustness, ArbitraryBytesStayInsideTheScreen) {
     std::mt19937 rng(1234);
     for (VideoAdapter a : {VideoAdapter::EGA, VideoAdapter::VGA, VideoAdapter::Hercules}) {
