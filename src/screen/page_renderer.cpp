@@ -252,7 +252,10 @@ void PageRenderer::drawCell(int index, bool withFlash, bool skipBlank) {
     } else {
         int fg = c.foregroundColour();
         const int bg = c.backgroundColour();
-        if (flashing && c.flashMode() == 0x20 && c.flashState() && fg != kTransparentColour) fg = otherBank(fg);
+        // Black's other bank is entry 8: there it is a colour, not transparent.
+        const bool otherBankShown =
+            flashing && c.flashMode() == 0x20 && c.flashState() && fg != kTransparentColour;
+        if (otherBankShown) fg = otherBank(fg);
         if (bg == kTransparentColour && c.box()) {
             ink.background = ink.lowerBackground = clampColour(settings_.defaultBackground);
         } else if (bg == kTransparentColour) {
@@ -262,7 +265,7 @@ void PageRenderer::drawCell(int index, bool withFlash, bool skipBlank) {
         } else {
             ink.background = ink.lowerBackground = slotOf(bg);
         }
-        if (fg == kTransparentColour) {
+        if (fg == kTransparentColour && !otherBankShown) {
             const bool toBackground = c.box() || p.rowAttribute(row).colour() == kTransparentColour;
             ink.foreground = toBackground ? clampColour(settings_.defaultBackground) : rowColourSlot(row);
         } else {

@@ -150,6 +150,34 @@ TEST_F(RendererTest, PhaseFlashMovesTheHiddenGroupEachThirdOfASecond) {
     EXPECT_EQ(ink(1, 2), 0);
 }
 
+TEST_F(RendererTest, OtherBankFlashShowsTheForegroundFromTheOtherBank) {
+    struct Case {
+        int colourCode;  // foreground code of bank 0
+        int steady;      // colour entry shown while the state bit is clear
+        int otherBank;   // colour entry shown while it is set
+    };
+    // Black's other-bank colour is entry 8, which in a cell would mean
+    // transparent; flashing must still show it as dark grey.
+    const Case cases[] = {{0x80, 0, 8}, {0x81, 1, 9}, {0x87, 7, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colourCode);
+        // Flashing form 1: flash mode 0x20 on a blue background.
+        s.show(bytes({0x0C}) + apa(2, 1) + bytes({c.colourCode, 0x94, CSI, 0x31, 0x41, 'H'}));
+        ASSERT_EQ(cell(1, 0).flashMode(), 0x20);
+        const int h = s.decoder.page().cellHeight;
+        bool sawSet = false, sawClear = false;
+        for (int t = 0; t < 40; ++t) {
+            s.run(1);
+            const bool set = cell(1, 0).flashState();
+            const uint8_t expected = s.decoder.colours().displayColour(set ? c.otherBank : c.steady);
+            EXPECT_GT(count(s.fb, s.cellX(0), s.cellY(1), 12, h, expected), 0) << "tick " << t;
+            EXPECT_GT(count(s.fb, s.cellX(0), s.cellY(1), 12, h, 4), 0) << "tick " << t;
+            (set ? sawSet : sawClear) = true;
+        }
+        EXPECT_TRUE(sawSet && sawClear);
+    }
+}
+
 TEST_F(RendererTest, CursorBlinksOnItsCell) {
     s.show(bytes({0x0C}) + apa(3, 5) + bytes({0x11}));
     // The replay leaves the cursor at the start of the last row; put it back.
