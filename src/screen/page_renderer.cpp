@@ -50,7 +50,12 @@ void PageRenderer::applyLayout(const PageLayout& layout) {
     page().setGeometry(layout.geometry);
 }
 
-uint8_t PageRenderer::slotOf(int colourIndex) const { return decoder_.colours().displayColour(colourIndex) & 0x0F; }
+uint8_t PageRenderer::slotOf(int colourIndex) const {
+    const uint8_t display = decoder_.colours().displayColour(colourIndex) & 0x0F;
+    if (!monochrome()) return display;
+    // Two colours only: any colour but black shows as the foreground.
+    return display != 0 ? clampColour(settings_.defaultForeground) : clampColour(settings_.defaultBackground);
+}
 
 uint8_t PageRenderer::rowColourSlot(int row) const {
     const uint8_t background = clampColour(settings_.defaultBackground);

@@ -95,7 +95,10 @@ private:
 
     PageMemory& page() { return decoder_.page(); }
     const PageMemory& page() const { return decoder_.page(); }
-    bool plain() const { return !settings_.colours || !settings_.attributes; }
+    bool monochrome() const { return prim_.framebuffer().adapter() == VideoAdapter::Hercules; }
+    // Everything in the default colours: attributes off, or colours switched
+    // off on a colour adapter. Hercules keeps the page's colours as on and off.
+    bool plain() const { return !settings_.attributes || (!settings_.colours && !monochrome()); }
     uint8_t slotOf(int colourIndex) const;
     uint8_t rowColourSlot(int row) const;
     int cellHeight() const { return page().cellHeight; }

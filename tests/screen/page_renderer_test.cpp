@@ -248,10 +248,46 @@ TEST(RendererColours, ColoursOffAndHerculesUseTheDefaultColours) {
     EXPECT_GT(count(s.fb, x, y, 12, 10, 14), 0);
 
     TestScreen h(VideoAdapter::Hercules);
-    h.show(bytes({0x0C}) + apa(2, 1) + bytes({0x81, 0x92, 'X', 0x9D, 'Y'}));
+    h.show(bytes({0x0C}) + apa(2, 1) + bytes({0x81, 0x90, 'X', 0x9D, 'Y'}));  // red on black
     EXPECT_GT(count(h.fb, h.cellX(0), h.cellY(1), 12, 10, 1), 0);
     EXPECT_LT(count(h.fb, h.cellX(0), h.cellY(1), 12, 10, 1), 60);
     EXPECT_GT(count(h.fb, h.cellX(1), h.cellY(1), 12, 10, 1), 60);  // inverse
+}
+
+TEST(RendererColours, HerculesLightsEveryColourThatIsNotBlack) {
+    enum Lit { None, Some, All };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> cell;  // attributes and character at row 2, column 1
+        Lit lit;
+        bool attributes = true;
+    };
+    const Case cases[] = {
+        {"black background", bytes({0x90, ' '}), None},
+        {"red background", bytes({0x91, ' '}), All},
+        {"blue background", bytes({0x94, ' '}), All},
+        {"white background", bytes({0x97, ' '}), All},
+        {"redefined colour of bank 2", bytes({CSI, 0x32, 0x40, 0x91, ' '}), All},
+        {"black text on yellow", bytes({0x80, 0x93, 'H'}), Some},
+        {"yellow text on black", bytes({0x83, 0x90, 'H'}), Some},
+        {"red row, transparent cell", bytes({ESC, 0x23, 0x21, 0x51, ' '}), All},
+        {"red background, attributes off", bytes({0x91, ' '}), None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScreen h(VideoAdapter::Hercules);
+        h.renderer.settings().attributes = c.attributes;
+        h.show(bytes({0x0C}) + apa(2, 1) + c.cell);
+        const int lit = count(h.fb, h.cellX(0), h.cellY(1), 12, 10, 1);
+        switch (c.lit) {
+        case None: EXPECT_EQ(lit, 0); break;
+        case Some:
+            EXPECT_GT(lit, 0);
+            EXPECT_LT(lit, 120);
+            break;
+        case All: EXPECT_EQ(lit, 120); break;
+        }
+    }
 }
 
 TEST(RendererColours, TransparentDoubleHeightTakesBothRowColours) {
