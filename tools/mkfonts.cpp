@@ -233,10 +233,38 @@ Bitmap sixel(int code, int h, bool separated) {
     return b;
 }
 
-// Shapes of the third mosaic set, computed for any cell height.
+// Shapes of the two supplementary mosaic sets, computed for any cell height.
+// Lines are 2 pixels wide and 1 high when thin, 4 wide and 2-3 high when
+// heavy, all centred in the cell so that neighbouring cells join.
 class ShapePainter {
 public:
-    explicit ShapePainter(int h) : h_(h) {}
+    explicit ShapePainter(int h) : h_(h) {
+        int ys[3], ye[3];
+        mosaicBands(h, ys, ye);
+        upperMiddle_ = ye[0];
+        lowerMiddle_ = ys[2];
+    }
+
+    // Named points of the cell edges: corners, centres of the edges, and the
+    // sextant band borders on the left and right edge.
+    enum Point { UL, UML, ML, LML, LL, UC, LC, UR, UMR, MR, LMR, LR };
+
+    double px(Point p) const {
+        switch (p) {
+        case UC: case LC: return kCellWidth / 2.0;
+        case UR: case UMR: case MR: case LMR: case LR: return kCellWidth;
+        default: return 0;
+        }
+    }
+    double py(Point p) const {
+        switch (p) {
+        case UML: case UMR: return upperMiddle_;
+        case LML: case LMR: return lowerMiddle_;
+        case ML: case MR: return h_ / 2.0;
+        case LL: case LC: case LR: return h_;
+        default: return 0;
+        }
+    }
 
     Bitmap region(const std::function<bool(double, double)>& inside) const {
         Bitmap b(kCellWidth, h_);
@@ -246,207 +274,247 @@ public:
         return b;
     }
 
-    // Box-drawing arms: bits 1 left, 2 right, 4 up, 8 down; weight 1 thin, 2 thick.
-    Bitmap arms(int mask, int weight) const {
+    // Smoothed mosaic: the part of the cell on `corner`'s side of the line
+    // from a to b, the line's own pixels included so the fill looks solid.
+    Bitmap smoothed(Point corner, Point a, Point b) const {
+        const double ax = px(a), ay = py(a), dx = px(b) - ax, dy = py(b) - ay;
+        auto side = [&](double x, double y) { return dx * (y - ay) - dy * (x - ax); };
+        const double want = side(px(corner), py(corner));
+        Bitmap out(kCellWidth, h_);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < kCellWidth; ++x) {
+                double s = side(x + 0.5, y + 0.5);
+                if (s == 0 || (s > 0) == (want > 0)) out.set(x, y);
+            }
+        return out;
+    }
+
+    // Box drawing with one weight per arm (0 none, 1 thin, 2 heavy): each arm
+    // runs from its edge through the widest crossing stroke.
+    Bitmap arms(int left, int right, int up, int down) const {
         Bitmap b(kCellWidth, h_);
-        int sw = weight == 1 ? 2 : 4;
-        int sx = (kCellWidth - sw) / 2;
-        int bh = weight == 1 ? 1 : (h_ >= 14 ? 3 : 2);
-        int by = (h_ - bh) / 2;
-        fillRectIf(b, mask & 1, 0, by, sx + sw, by + bh);
-        fillRectIf(b, mask & 2, sx, by, kCellWidth, by + bh);
-        fillRectIf(b, mask & 4, sx, 0, sx + sw, by + bh);
-        fillRectIf(b, mask & 8, sx, by, sx + sw, h_);
+        const int vmax = std::max(up, down), hmax = std::max(left, right);
+        if (left) fillRect(b, 0, rowTop(left), vmax ? colRight(vmax) : kCellWidth / 2, rowBottom(left));
+        if (right) fillRect(b, vmax ? colLeft(vmax) : kCellWidth / 2, rowTop(right), kCellWidth, rowBottom(right));
+        if (up) fillRect(b, colLeft(up), 0, colRight(up), hmax ? rowBottom(hmax) : h_ / 2);
+        if (down) fillRect(b, colLeft(down), hmax ? rowTop(hmax) : h_ / 2, colRight(down), h_);
         return b;
     }
 
-    Bitmap doubleLine(bool vertical) const {
+    // A thin straight stroke from a to b (points in pixel-edge coordinates),
+    // 2 pixels wide like the thin vertical line.
+    void stroke(Bitmap& b, double x0, double y0, double x1, double y1) const {
+        for (int i = 0; i <= 512; ++i) {
+            double t = i / 512.0;
+            double x = x0 + (x1 - x0) * t, y = y0 + (y1 - y0) * t;
+            int ix = static_cast<int>(std::floor(x - 1)), iy = std::min(h_ - 1, static_cast<int>(std::floor(y)));
+            b.set(ix, iy);
+            b.set(ix + 1, iy);
+        }
+    }
+    Bitmap path(std::initializer_list<Point> points) const {
         Bitmap b(kCellWidth, h_);
-        if (vertical) {
-            fillRectIf(b, true, 2, 0, 4, h_);
-            fillRectIf(b, true, 8, 0, 10, h_);
+        const Point* prev = nullptr;
+        for (const Point& p : points) {
+            if (prev) stroke(b, px(*prev), py(*prev), px(p), py(p));
+            prev = &p;
+        }
+        return b;
+    }
+
+    // Triangle-headed arrow along the thin centre line; dir +1 points right
+    // or down, -1 left or up.
+    Bitmap arrow(bool horizontal, int dir) const {
+        Bitmap b(kCellWidth, h_);
+        if (horizontal) {
+            const double cy = rowTop(1) + 0.5, half = std::max(2.0, h_ * 0.3), len = 5.0;
+            for (int y = 0; y < h_; ++y)
+                for (int x = 0; x < kCellWidth; ++x) {
+                    int fx = dir > 0 ? x : kCellWidth - 1 - x;  // drawn pointing right
+                    double xc = fx + 0.5, yc = y + 0.5;
+                    bool shaft = fx >= 1 && fx < 7 && y == rowTop(1);
+                    bool head = xc >= 11 - len && xc <= 11 && std::abs(yc - cy) <= (11 - xc) * half / len + 0.5;
+                    if (shaft || head) b.set(x, y);
+                }
         } else {
-            int y = h_ / 2 - 2;
-            fillRectIf(b, true, 0, y, kCellWidth, y + 1);
-            fillRectIf(b, true, 0, y + 3, kCellWidth, y + 4);
-        }
-        return b;
-    }
-
-    // Rounded corner joining two arms (bits as for arms(), exactly one
-    // horizontal and one vertical): a quarter ellipse plus straight ends.
-    Bitmap roundCorner(int mask) const {
-        Bitmap b(kCellWidth, h_);
-        int sx = (kCellWidth - 2) / 2;
-        int by = (h_ - 1) / 2;
-        double rx = 4, ry = std::max(2, h_ / 4);
-        int dx = (mask & 2) ? 1 : -1;
-        int dy = (mask & 8) ? 1 : -1;
-        // straight parts beyond the arc
-        int hx0 = dx > 0 ? sx + 1 + static_cast<int>(rx) : 0;
-        int hx1 = dx > 0 ? kCellWidth : sx + 1 - static_cast<int>(rx) + 1;
-        fillRectIf(b, true, hx0, by, hx1, by + 1);
-        int vy0 = dy > 0 ? by + static_cast<int>(ry) : 0;
-        int vy1 = dy > 0 ? h_ : by - static_cast<int>(ry) + 1;
-        fillRectIf(b, true, sx, vy0, sx + 2, vy1);
-        // the arc, centred diagonally off the joint
-        double cx = sx + 0.5 + dx * rx, cy = by + dy * ry;
-        for (int i = 0; i <= 64; ++i) {
-            double a = (3.14159265358979 / 2) * i / 64;
-            double px = cx - dx * rx * std::cos(a);
-            double py = cy - dy * ry * std::sin(a);
-            int ix = static_cast<int>(std::lround(px)), iy = static_cast<int>(std::lround(py));
-            b.set(ix, iy);
-            b.set(ix + 1, iy);
-        }
-        return b;
-    }
-
-    Bitmap diagonal(bool rising) const {
-        Bitmap b(kCellWidth, h_);
-        for (int i = 0; i <= 256; ++i) {
-            double t = i / 256.0;
-            double x = t * (kCellWidth - 2);
-            double y = rising ? (1 - t) * (h_ - 1) : t * (h_ - 1);
-            int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
-            b.set(ix, iy);
-            b.set(ix + 1, iy);
+            const double len = std::max(3.0, h_ * 0.4), half = 4.5;
+            for (int y = 0; y < h_; ++y)
+                for (int x = 0; x < kCellWidth; ++x) {
+                    int fy = dir < 0 ? y : h_ - 1 - y;  // drawn pointing up
+                    double xc = x + 0.5, yc = fy + 0.5;
+                    bool shaft = x >= colLeft(1) && x < colRight(1) && fy >= 1 && fy < h_ - 1;
+                    bool head = yc >= 1 && yc <= 1 + len && std::abs(xc - kCellWidth / 2.0) <= (yc - 1) * half / len + 0.5;
+                    if (shaft || head) b.set(x, y);
+                }
         }
         return b;
     }
 
 private:
-    static void fillRectIf(Bitmap& b, bool on, int x0, int y0, int x1, int y1) {
-        if (!on) return;
+    int colLeft(int weight) const { return weight == 1 ? 5 : 4; }
+    int colRight(int weight) const { return weight == 1 ? 7 : 8; }
+    int rowTop(int weight) const { return weight == 1 ? (h_ - 1) / 2 : (h_ - heavyRows()) / 2; }
+    int rowBottom(int weight) const { return rowTop(weight) + (weight == 1 ? 1 : heavyRows()); }
+    int heavyRows() const { return h_ >= 14 ? 3 : 2; }
+    static void fillRect(Bitmap& b, int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) b.set(x, y);
     }
     int h_;
+    int upperMiddle_ = 0;
+    int lowerMiddle_ = 0;
 };
 
-// The third mosaic set at glyph codes 0x80..0xDF (set byte 0x20..0x7F):
-// 0x21..0x38 smoothed mosaics (a filled side of a line between the grid
-// levels of the left and right edges), 0x39..0x40 steep smoothed mosaics,
-// 0x41..0x52 thin line drawing, 0x53..0x5F thick and double lines,
-// 0x60..0x6F symbols, 0x70..0x7F block elements.
+using P = ShapePainter::Point;
+
+// The triangles between the cell's diagonals, and the checker board of
+// 3-pixel squares in four bands that tiles across cells.
+bool inTriangle(char side, double u, double v) {
+    switch (side) {
+    case 'L': return u <= v && u <= 1 - v;
+    case 'U': return v <= u && v <= 1 - u;
+    case 'R': return 1 - u <= v && 1 - u <= 1 - v;
+    default: return 1 - v <= u && 1 - v <= 1 - u;
+    }
+}
+
+// The second set's positions 0x40..0x5E: smoothed mosaics, triangles, thin
+// bars and the checker board.
+std::vector<Bitmap> secondSetShapes(int h) {
+    ShapePainter p(h);
+    struct S {
+        P corner, a, b;
+    };
+    // 0x40..0x4B and 0x50..0x5B, in the order of the code table
+    static const S lowerSmoothed[24] = {
+        {P::LL, P::LML, P::LC}, {P::LL, P::LML, P::LR}, {P::LL, P::UML, P::LC}, {P::LL, P::UML, P::LR},
+        {P::LL, P::UL, P::LC},  {P::LL, P::UL, P::LR},  // 0x45 ◣
+        {P::LR, P::UML, P::UC}, {P::LR, P::UML, P::UR}, {P::LR, P::LML, P::UC}, {P::LR, P::LML, P::UR},
+        {P::LR, P::LL, P::UC},  {P::LR, P::LML, P::UMR},
+        {P::LR, P::LC, P::LMR}, {P::LR, P::LL, P::LMR}, {P::LR, P::LC, P::UMR}, {P::LR, P::LL, P::UMR},
+        {P::LR, P::LC, P::UR},  {P::LR, P::LL, P::UR},  // 0x55 ◢
+        {P::LL, P::UC, P::UMR}, {P::LL, P::UL, P::UMR}, {P::LL, P::UC, P::LMR}, {P::LL, P::UL, P::LMR},
+        {P::LL, P::UC, P::LR},  {P::LL, P::UML, P::LMR},
+    };
+    std::vector<Bitmap> g(0x1F, Bitmap(kCellWidth, h));
+    for (int k = 0; k < 12; ++k) {
+        g[k] = p.smoothed(lowerSmoothed[k].corner, lowerSmoothed[k].a, lowerSmoothed[k].b);
+        g[0x10 + k] = p.smoothed(lowerSmoothed[12 + k].corner, lowerSmoothed[12 + k].a, lowerSmoothed[12 + k].b);
+    }
+    auto notTriangle = [&](char side) { return p.region([=](double u, double v) { return !inTriangle(side, u, v); }); };
+    auto bar = [&](int x0) {  // the eighths 2 and 7 of the width, mirrored
+        return p.region([=](double u, double) { int x = static_cast<int>(u * kCellWidth); return x >= x0 && x < x0 + 2; });
+    };
+    g[0x0C] = notTriangle('L');
+    g[0x0D] = notTriangle('U');
+    g[0x0E] = bar(1);
+    g[0x0F] = p.region([](double u, double v) { return (static_cast<int>(u * 4) + static_cast<int>(v * 4)) % 2 == 0; });
+    g[0x1C] = notTriangle('R');
+    g[0x1D] = notTriangle('D');
+    g[0x1E] = bar(9);
+    return g;
+}
+
+// The third mosaic set at glyph codes 0x80..0xDF (set byte 0x20..0x7F).
+// Mixed thin and heavy lines the code table shows without a Unicode name
+// (0x2E, 0x30..0x3B, 0x5F, 0x6E, 0x6F) stay blank, as do 0x7E and 0x7F.
 std::vector<Bitmap> thirdMosaicSet(const CellSource& s) {
     const int h = s.height;
     ShapePainter p(h);
     std::vector<Bitmap> g(96, Bitmap(kCellWidth, h));
-    const double level[4] = {0.0, 1.0 / 3, 2.0 / 3, 1.0};
-    int i = 1;
-    for (int fillBelow = 1; fillBelow >= 0; --fillBelow)
-        for (int a = 0; a < 4; ++a)
-            for (int bl = 0; bl < 4; ++bl) {
-                if (a == bl) continue;
-                double ya = level[a], yb = level[bl];
-                g[i++] = p.region([=](double u, double v) {
-                    double line = ya + (yb - ya) * u;
-                    return fillBelow ? v > line : v < line;
-                });
-            }
-    const double steep[4][2] = {{0.0, 0.5}, {0.5, 1.0}, {0.5, 0.0}, {1.0, 0.5}};
-    for (int fillLeft = 1; fillLeft >= 0; --fillLeft)
-        for (const auto& st : steep) {
-            double xt = st[0], xb = st[1];
-            g[i++] = p.region([=](double u, double v) {
-                double line = xt + (xb - xt) * v;
-                return fillLeft ? u < line : u > line;
-            });
-        }
-    // thin: ─ │ ┌ ┐ └ ┘ ├ ┤ ┬ ┴ ┼, rounded ╭ ╮ ╯ ╰, ╱ ╲ ╳
-    const int boxMasks[11] = {3, 12, 10, 9, 6, 5, 14, 13, 11, 7, 15};
-    for (int m : boxMasks) g[i++] = p.arms(m, 1);
-    for (int m : {10, 9, 5, 6}) g[i++] = p.roundCorner(m);
-    g[i++] = p.diagonal(true);
-    g[i++] = p.diagonal(false);
-    Bitmap cross = p.diagonal(true);
-    cross.orWith(p.diagonal(false));
-    g[i++] = cross;
-    // thick: ━ ┃ ┏ ┓ ┗ ┛ ┣ ┫ ┳ ┻ ╋, then ═ ║
-    for (int m : boxMasks) g[i++] = p.arms(m, 2);
-    g[i++] = p.doubleLine(false);
-    g[i++] = p.doubleLine(true);
-    // symbols: ♠ ♥ ♦ ♣ from the letter tables, the rest computed
-    for (uint32_t cp : {0x2660u, 0x2665u, 0x2666u, 0x2663u}) g[i++] = fromTable(s, cp);
+    auto at = [&](int byte) -> Bitmap& { return g[static_cast<size_t>(byte - 0x20)]; };
+    // arms: left, right, up, down
+    at(0x21) = p.path({P::LL, P::UR});  // ╱
+    at(0x22) = p.path({P::UL, P::LR});  // ╲
+    at(0x23) = p.arms(0, 0, 2, 2);      // ┃
+    at(0x24) = p.arms(2, 2, 0, 0);      // ━
+    at(0x25) = p.arms(0, 2, 0, 2);      // ┏
+    at(0x26) = p.arms(2, 0, 0, 2);      // ┓
+    at(0x27) = p.arms(0, 2, 2, 0);      // ┗
+    at(0x28) = p.arms(2, 0, 2, 0);      // ┛
+    at(0x29) = p.arms(0, 2, 2, 2);      // ┣
+    at(0x2A) = p.arms(2, 0, 2, 2);      // ┫
+    at(0x2B) = p.arms(2, 2, 0, 2);      // ┳
+    at(0x2C) = p.arms(2, 2, 2, 0);      // ┻
+    at(0x2D) = p.arms(2, 2, 2, 2);      // ╋
+    at(0x2F) = p.arms(0, 1, 2, 2);      // ┠
+    at(0x3C) = p.arms(1, 1, 2, 2);      // ╂
+    at(0x3D) = p.arms(1, 2, 2, 0);      // ┺
+    at(0x3E) = p.arms(1, 2, 0, 2);      // ┲
+    at(0x3F) = p.arms(1, 0, 2, 2);      // ┨
+    at(0x40) = p.arms(2, 2, 1, 0);      // ┷
+    at(0x41) = p.arms(2, 2, 0, 1);      // ┯
+    at(0x42) = p.arms(0, 2, 1, 1);      // ┝
+    at(0x43) = p.arms(2, 0, 1, 1);      // ┥
+    // thin diagonals between the centres of the edges
+    at(0x44) = p.path({P::UC, P::ML, P::LC});
+    at(0x45) = p.path({P::UC, P::MR, P::LC});
+    at(0x46) = p.path({P::ML, P::LC, P::MR});
+    at(0x47) = p.path({P::ML, P::UC, P::MR});
+    at(0x48) = p.path({P::UC, P::ML});
+    at(0x49) = p.path({P::UC, P::MR});
+    at(0x4A) = p.path({P::ML, P::LC});
+    at(0x4B) = p.path({P::MR, P::LC});
+    at(0x4C) = p.arms(2, 2, 1, 1);  // ┿
     auto ellipse = [](double rx, double ry) {
         return [=](double u, double v) {
             double dx = (u - 0.5) / rx, dy = (v - 0.5) / ry;
             return dx * dx + dy * dy <= 1.0;
         };
     };
-    auto diamond = [](double rx, double ry) {
-        return [=](double u, double v) { return std::abs(u - 0.5) / rx + std::abs(v - 0.5) / ry <= 1.0; };
-    };
-    auto box = [](double rx, double ry) {
-        return [=](double u, double v) { return std::abs(u - 0.5) <= rx && std::abs(v - 0.5) <= ry; };
-    };
-    auto outline = [&](const std::function<bool(double, double)>& outer,
-                       const std::function<bool(double, double)>& inner) {
-        Bitmap o = p.region(outer), in = p.region(inner);
+    at(0x4D) = p.region(ellipse(0.2, 0.16));  // •
+    at(0x4E) = p.region(ellipse(0.42, 0.36));  // ●
+    {
+        Bitmap o = p.region(ellipse(0.42, 0.36)), in = p.region(ellipse(0.26, 0.24));  // ○
         for (size_t k = 0; k < o.px.size(); ++k) o.px[k] = o.px[k] && !in.px[k];
-        return o;
-    };
-    g[i++] = p.region(ellipse(0.42, 0.40));                               // ●
-    g[i++] = outline(ellipse(0.42, 0.40), ellipse(0.25, 0.28));           // ○
-    g[i++] = p.region(diamond(0.45, 0.45));                               // ◆
-    g[i++] = outline(diamond(0.45, 0.45), diamond(0.26, 0.30));           // ◇
-    g[i++] = p.region(box(0.34, 0.32));                                   // ■
-    g[i++] = outline(box(0.34, 0.32), box(0.18, 0.20));                   // □
-    g[i++] = p.region(box(0.17, 0.16));                                   // ▪
-    g[i++] = outline(box(0.17, 0.16), box(0.05, 0.06));                   // ▫
-    g[i++] = p.region([](double u, double v) { return v > 0.15 && v < 0.85 && std::abs(u - 0.5) < (v - 0.15) * 0.6; });  // ▲
-    g[i++] = p.region([](double u, double v) { return v > 0.15 && v < 0.85 && std::abs(u - 0.5) < (0.85 - v) * 0.6; });  // ▼
-    g[i++] = p.region([](double u, double v) { return u > 0.1 && u < 0.9 && std::abs(v - 0.5) < (0.9 - u) * 0.5; });  // ◀
-    g[i++] = p.region([](double u, double v) { return u > 0.1 && u < 0.9 && std::abs(v - 0.5) < (u - 0.1) * 0.5; });    // ▶
-    // blocks: ▀ ▄ ▌ ▐ ▖ ▗ ▘ ▝ ▚ ▞ ░ ▒ ▓ █ ▔ ▁
-    const int half = h / 2;
-    auto cells = [&](bool tl, bool tr, bool bl, bool br) {
-        Bitmap b(kCellWidth, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < kCellWidth; ++x) {
-                bool top = y < half, left = x < 6;
-                if ((top && left && tl) || (top && !left && tr) || (!top && left && bl) || (!top && !left && br))
-                    b.set(x, y);
-            }
-        return b;
-    };
-    g[i++] = cells(true, true, false, false);
-    g[i++] = cells(false, false, true, true);
-    g[i++] = cells(true, false, true, false);
-    g[i++] = cells(false, true, false, true);
-    g[i++] = cells(false, false, true, false);
-    g[i++] = cells(false, false, false, true);
-    g[i++] = cells(true, false, false, false);
-    g[i++] = cells(false, true, false, false);
-    g[i++] = cells(true, false, false, true);
-    g[i++] = cells(false, true, true, false);
-    for (int density = 1; density <= 3; ++density) {
-        Bitmap b(kCellWidth, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < kCellWidth; ++x) {
-                bool on;
-                if (density == 2) on = (x + y) % 2 == 0;
-                else {
-                    bool quarter = (y % 2 == 0) ? (x % 4 == 0) : (x % 4 == 2);
-                    on = density == 1 ? quarter : !quarter;
-                }
-                b.set(x, y, on);
-            }
-        g[i++] = b;
+        at(0x4F) = o;
     }
-    g[i++] = solid(kCellWidth, h);
-    int eighth = std::max(1, h / 8);
-    g[i++] = p.region([=](double, double v) { return v * h < eighth; });
-    g[i++] = p.region([=](double, double v) { return v * h > h - eighth; });
-    if (i != 96) fail("third mosaic set has " + std::to_string(i) + " glyphs");
+    at(0x50) = p.arms(0, 0, 1, 1);  // │
+    at(0x51) = p.arms(1, 1, 0, 0);  // ─
+    at(0x52) = p.arms(0, 1, 0, 1);  // ┌
+    at(0x53) = p.arms(1, 0, 0, 1);  // ┐
+    at(0x54) = p.arms(0, 1, 1, 0);  // └
+    at(0x55) = p.arms(1, 0, 1, 0);  // ┘
+    at(0x56) = p.arms(0, 1, 1, 1);  // ├
+    at(0x57) = p.arms(1, 0, 1, 1);  // ┤
+    at(0x58) = p.arms(1, 1, 0, 1);  // ┬
+    at(0x59) = p.arms(1, 1, 1, 0);  // ┴
+    at(0x5A) = p.arms(1, 1, 1, 1);  // ┼
+    at(0x5B) = p.arrow(true, 1);    // ⭢
+    at(0x5C) = p.arrow(true, -1);   // ⭠
+    at(0x5D) = p.arrow(false, -1);  // ⭡
+    at(0x5E) = p.arrow(false, 1);   // ⭣
+    struct S {
+        P corner, a, b;
+    };
+    // 0x60..0x6B and 0x70..0x7B: the upper smoothed mosaics
+    static const S upperSmoothed[24] = {
+        {P::UR, P::LML, P::LC}, {P::UR, P::LML, P::LR}, {P::UR, P::UML, P::LC}, {P::UR, P::UML, P::LR},
+        {P::UR, P::UL, P::LC},  {P::UR, P::UL, P::LR},  // 0x65 ◥
+        {P::UL, P::UML, P::UC}, {P::UL, P::UML, P::UR}, {P::UL, P::LML, P::UC}, {P::UL, P::LML, P::UR},
+        {P::UL, P::LL, P::UC},  {P::UL, P::LML, P::UMR},
+        {P::UL, P::LC, P::LMR}, {P::UL, P::LL, P::LMR}, {P::UL, P::LC, P::UMR}, {P::UL, P::LL, P::UMR},
+        {P::UL, P::LC, P::UR},  {P::UL, P::LL, P::UR},  // 0x75 ◤
+        {P::UR, P::UC, P::UMR}, {P::UR, P::UL, P::UMR}, {P::UR, P::UC, P::LMR}, {P::UR, P::UL, P::LMR},
+        {P::UR, P::UC, P::LR},  {P::UR, P::UML, P::LMR},
+    };
+    for (int k = 0; k < 12; ++k) {
+        at(0x60 + k) = p.smoothed(upperSmoothed[k].corner, upperSmoothed[k].a, upperSmoothed[k].b);
+        at(0x70 + k) = p.smoothed(upperSmoothed[12 + k].corner, upperSmoothed[12 + k].a, upperSmoothed[12 + k].b);
+    }
+    auto triangle = [&](char side) { return p.region([=](double u, double v) { return inTriangle(side, u, v); }); };
+    at(0x6C) = triangle('L');
+    at(0x6D) = triangle('U');
+    at(0x7C) = triangle('R');
+    at(0x7D) = triangle('D');
     return g;
 }
 
-Font makeMosaicFont(const CellSource& s, const Font& text, bool separated) {
+Font makeMosaicFont(const CellSource& s, bool separated) {
     Font f = blankFont(s.height, kCharGlyphs);
+    std::vector<Bitmap> second = secondSetShapes(s.height);
     for (int c = 0x20; c <= 0x7F; ++c) {
-        if (c >= 0x40 && c < 0x5F) f[c - kFirstCode] = text[c - kFirstCode];  // letters pass through
+        if (c >= 0x40 && c < 0x5F) f[c - kFirstCode] = second[static_cast<size_t>(c - 0x40)];
         else if (c == 0x5F) f[c - kFirstCode] = sixel(0x7F, s.height, separated);
         else f[c - kFirstCode] = sixel(c, s.height, separated);
     }
@@ -675,9 +743,9 @@ int main(int argc, char** argv) {
     for (const CellSource& s : sources) {
         Font text = makeTextFont(s);
         writeCharacterFont(out, '0', s.height, text);
-        writeCharacterFont(out, '1', s.height, makeMosaicFont(s, text, false));
+        writeCharacterFont(out, '1', s.height, makeMosaicFont(s, false));
         writeCharacterFont(out, 'A', s.height, makeComposedFont(s, acc));
-        writeCharacterFont(out, 'U', s.height, makeMosaicFont(s, text, true));
+        writeCharacterFont(out, 'U', s.height, makeMosaicFont(s, true));
     }
     writeMenuFont(out, t8x13, controls);
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,9 +197,132 @@ TEST(FontFileTest, MosaicBlocksSitInTheirSixths) {
         int lit = 0;
         for (int r = 0; r < h; ++r) lit += separated.row12(0x7F, r) != 0;
         EXPECT_EQ(lit, h - 3) << h;  // one empty row below each of the three bands
-        // Letters pass through the mosaic sets unchanged.
-        FontFile text = loadChar('0', h);
-        for (int r = 0; r < h; ++r) EXPECT_EQ(contiguous.row12('A', r), text.row12('A', r));
+    }
+}
+
+// Line drawing of the third set (glyph = byte + 0x60), pinned by the top row,
+// the thin centre row and the bottom row: thin strokes are columns 6-7 and
+// one row, heavy ones columns 5-8, and every arm reaches its cell edge.
+TEST(FontFileTest, LineDrawingRunsThroughTheCellCentre) {
+    struct Case {
+        int byte;
+        const char* shape;
+        uint16_t top, centre, bottom;
+    } cases[] = {
+        {0x50, "vertical", 0x060, 0x060, 0x060},      {0x51, "horizontal", 0, 0xFFF, 0},
+        {0x52, "down and right", 0, 0x07F, 0x060},    {0x53, "down and left", 0, 0xFE0, 0x060},
+        {0x54, "up and right", 0x060, 0x07F, 0},      {0x55, "up and left", 0x060, 0xFE0, 0},
+        {0x56, "vertical and right", 0x060, 0x07F, 0x060}, {0x57, "vertical and left", 0x060, 0xFE0, 0x060},
+        {0x58, "down and horizontal", 0, 0xFFF, 0x060}, {0x59, "up and horizontal", 0x060, 0xFFF, 0},
+        {0x5A, "cross", 0x060, 0xFFF, 0x060},
+        {0x23, "heavy vertical", 0x0F0, 0x0F0, 0x0F0}, {0x24, "heavy horizontal", 0, 0xFFF, 0},
+        {0x25, "heavy down and right", 0, 0x0FF, 0x0F0}, {0x2D, "heavy cross", 0x0F0, 0xFFF, 0x0F0},
+        {0x40, "up light, horizontal heavy", 0x060, 0xFFF, 0},
+        {0x42, "vertical light, right heavy", 0x060, 0x07F, 0x060},
+        {0x3C, "vertical heavy, horizontal light", 0x0F0, 0xFFF, 0x0F0},
+    };
+    for (int h : kHeights)
+        for (char letter : {'1', 'U'}) {
+            FontFile f = loadChar(letter, h);
+            for (const Case& c : cases) {
+                const int g = c.byte + 0x60;
+                EXPECT_EQ(f.row12(g, 0), c.top) << c.shape << " " << h << letter;
+                EXPECT_EQ(f.row12(g, (h - 1) / 2), c.centre) << c.shape << " " << h << letter;
+                EXPECT_EQ(f.row12(g, h - 1), c.bottom) << c.shape << " " << h << letter;
+            }
+            // the thin horizontal line is one row and nothing else
+            for (int r = 0; r < h; ++r) {
+                if (r != (h - 1) / 2) {
+                    EXPECT_EQ(f.row12(0x51 + 0x60, r), 0) << h << " " << r;
+                }
+            }
+        }
+}
+
+// Filled shapes of both sets, by the corners or edge centres they cover.
+// Second set: glyph = byte; third set: glyph = byte + 0x60.
+TEST(FontFileTest, SmoothedMosaicsFillTheirSide) {
+    struct Case {
+        int glyph;
+        const char* shape;
+        // points: UL UR LL LR (corners), ML MR (edge centres); a corner on a
+        // triangle's diagonal belongs to neither side
+        std::string filled, empty;
+    } cases[] = {
+        {0x45, "second set lower left triangle", "LL ML", "UR MR"},
+        {0x55, "second set lower right triangle", "LR MR", "UL ML"},
+        {0x40, "second set lower left, low and narrow", "LL", "UL LR ML"},
+        {0x44, "second set lower left, steep to the bottom centre", "LL ML", "UR LR"},
+        {0x4B, "second set lower right, left middle to right middle", "LL LR MR", "UL UR"},
+        {0x4C, "second set without the left triangle", "UR LR MR", "ML"},
+        {0x5D, "second set without the lower triangle", "UL UR ML MR", ""},
+        {0x65 + 0x60, "third set upper right triangle", "UR MR", "LL ML"},
+        {0x75 + 0x60, "third set upper left triangle", "UL ML", "LR MR"},
+        {0x6C + 0x60, "third set left quarter triangle", "ML", "MR UR LR"},
+        {0x7D + 0x60, "third set lower quarter triangle", "", "UL UR ML MR"},
+    };
+    for (int h : kHeights)
+        for (char letter : {'1', 'U'}) {
+            FontFile f = loadChar(letter, h);
+            auto at = [&](const std::string& name) {
+                int x = name[1] == 'L' ? 0 : 11;
+                int y = name[0] == 'U' ? 0 : name[0] == 'L' ? h - 1 : h / 2;
+                return std::pair<int, int>(x, y);
+            };
+            for (const Case& c : cases) {
+                for (const auto& [points, want] : {std::pair{c.filled, true}, std::pair{c.empty, false}}) {
+                    std::istringstream in(points);
+                    for (std::string name; in >> name;) {
+                        auto [x, y] = at(name);
+                        EXPECT_EQ(pixel(f, c.glyph, x, y), want) << c.shape << " " << name << " " << h << letter;
+                    }
+                }
+            }
+            // the lower quarter triangle stands on the bottom edge
+            EXPECT_TRUE(pixel(f, 0x7D + 0x60, 6, h - 1)) << h;
+            EXPECT_EQ(f.row12(0x7D + 0x60, 0), 0) << h;
+            // checker board of 3-pixel squares, and the two thin bars
+            EXPECT_EQ(f.row12(0x4F, 0), 0xE38) << h;
+            EXPECT_EQ(f.row12(0x4F, h - 1), 0x1C7) << h;
+            for (int r = 0; r < h; ++r) {
+                EXPECT_EQ(f.row12(0x4E, r), 0x600) << h << " " << r;
+                EXPECT_EQ(f.row12(0x5E, r), 0x006) << h << " " << r;
+            }
+        }
+}
+
+// Triangle-headed arrows: across the head the ink is wider than across the
+// shaft, so the head tells the direction.
+TEST(FontFileTest, ArrowsPointTheirWay) {
+    struct Case {
+        int byte;
+        const char* shape;
+        bool horizontal;
+        bool towardsEnd;  // right or down
+    } cases[] = {
+        {0x5B, "right", true, true}, {0x5C, "left", true, false}, {0x5D, "up", false, false}, {0x5E, "down", false, true},
+    };
+    for (int h : kHeights) {
+        FontFile f = loadChar('1', h);
+        for (const Case& c : cases) {
+            const int g = c.byte + 0x60;
+            auto across = [&](int at) {  // ink across the arrow's axis at one column or row
+                int n = 0;
+                if (c.horizontal)
+                    for (int y = 0; y < h; ++y) n += pixel(f, g, at, y);
+                else
+                    for (int x = 0; x < 12; ++x) n += pixel(f, g, x, at);
+                return n;
+            };
+            const int length = c.horizontal ? 12 : h;
+            const int nearEnd = across(length - 1 - length / 4), nearStart = across(length / 4);
+            if (c.towardsEnd) {
+                EXPECT_GT(nearEnd, nearStart) << c.shape << " " << h;
+            } else {
+                EXPECT_GT(nearStart, nearEnd) << c.shape << " " << h;
+            }
+            EXPECT_GE(std::min(nearEnd, nearStart), 1) << c.shape << " " << h;  // the shaft joins the head
+        }
     }
 }
 
