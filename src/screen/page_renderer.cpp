@@ -137,17 +137,15 @@ bool PageRenderer::layoutCell(int index) {
 
     const int rows = p.rows;
     const bool hasBelow = row + 1 < rows, hasRight = col + 1 < kPageColumns;
+    // A neighbour may also belong to another enlarged character (a double
+    // size to the left takes a double height's lower half): its flag follows
+    // whoever covers it now, not only this cell.
     bool rightChanged = false, belowChanged = false, belowRightChanged = false;
-    if (hasRight) setCoverage(index + 1, PageCell::kCoveredLeftBit, newSize & SizeDoubleWidth, rightChanged);
-    if (hasBelow) setCoverage(index + kPageColumns, PageCell::kCoveredAboveBit, newSize & SizeDoubleHeight, belowChanged);
-    if (hasBelow && hasRight && (oldSize == SizeDoubleSize || newSize == SizeDoubleSize)) {
-        // The cell below right may also be the lower half of the right
-        // neighbour's own double-height character.
-        const PageCell& right = p.cells[static_cast<size_t>(index + 1)];
-        const bool byRight = !right.covered() && (right.drawnSize() & SizeDoubleHeight);
-        setCoverage(index + kPageColumns + 1, PageCell::kCoveredAboveBit, newSize == SizeDoubleSize || byRight,
+    if (hasRight) setCoverage(index + 1, PageCell::kCoveredLeftBit, coveredFromLeftNow(index + 1), rightChanged);
+    if (hasBelow) setCoverage(index + kPageColumns, PageCell::kCoveredAboveBit, coveredFromAboveNow(index + kPageColumns), belowChanged);
+    if (hasBelow && hasRight)
+        setCoverage(index + kPageColumns + 1, PageCell::kCoveredAboveBit, coveredFromAboveNow(index + kPageColumns + 1),
                     belowRightChanged);
-    }
     if (depth_ < kMaxNesting) {
         if (rightChanged) redrawCell(index + 1);
         if (belowChanged) redrawCell(index + kPageColumns);
@@ -156,6 +154,24 @@ bool PageRenderer::layoutCell(int index) {
         if (belowChanged && col > 0) redrawCell(index + kPageColumns - 1);
     }
     return draw;
+}
+
+bool PageRenderer::coveredFromLeftNow(int index) const {
+    const PageMemory& p = page();
+    if (index % kPageColumns == 0) return false;
+    const PageCell& left = p.cells[static_cast<size_t>(index - 1)];
+    return !left.covered() && (left.drawnSize() & SizeDoubleWidth);
+}
+
+bool PageRenderer::coveredFromAboveNow(int index) const {
+    const PageMemory& p = page();
+    const int above = index - kPageColumns;
+    if (above < 0) return false;
+    const PageCell& a = p.cells[static_cast<size_t>(above)];
+    if (!a.covered() && (a.drawnSize() & SizeDoubleHeight)) return true;
+    if (above % kPageColumns == 0) return false;
+    const PageCell& aboveLeft = p.cells[static_cast<size_t>(above - 1)];
+    return !aboveLeft.covered() && aboveLeft.drawnSize() == SizeDoubleSize;
 }
 
 int PageRenderer::characterAbove(int index) const {

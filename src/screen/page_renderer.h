@@ -107,6 +107,10 @@ private:
     // Layout of the cell's drawn size; false when nothing more is to be drawn.
     bool layoutCell(int index);
     void setCoverage(int index, uint8_t flag, bool on, bool& changed);
+    // Whether an enlarged character to the left / above (or above left, for
+    // double size) covers the cell with its present drawn size.
+    bool coveredFromLeftNow(int index) const;
+    bool coveredFromAboveNow(int index) const;
     // The enlarged character in the row above whose lower half covers the
     // cell, or -1.
     int characterAbove(int index) const;
