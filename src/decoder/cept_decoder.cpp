@@ -149,6 +149,15 @@ void Decoder::redrawRow(int row) {
     display_->redrawRange(row, row, false);
 }
 
+void Decoder::relayoutRow(int row) {
+    if (row < 0 || row >= rows()) return;
+    // Whether double height may reach into the row below has changed: every
+    // cell is laid out again (which gives back or takes the cells below),
+    // then the row is drawn as a whole.
+    for (int c = 0; c < kPageColumns; ++c) display_->redrawCell(row * kPageColumns + c);
+    redrawRow(row);
+}
+
 // ---------------------------------------------------------------- C0
 
 void Decoder::control0(int b) {
@@ -670,8 +679,8 @@ void Decoder::controlSequence() {
     } else if (p == 1 && (f == 0x50 || f == 0x51)) {
         int row = page_.cursorRow();
         page_.rowAttribute(row).setProtected(f == 0x50);
-        redrawRow(row - 1);
-        redrawRow(row);
+        relayoutRow(row - 1);
+        relayoutRow(row);
     } else {
         moves = true;
     }
@@ -700,15 +709,15 @@ void Decoder::scrollingArea(int first, int second) {
         if (top < 1 || top > bottom || bottom > rows()) return;
         state_.scrollTop = static_cast<int16_t>(top - 1);
         state_.scrollBottom = static_cast<int16_t>(bottom - 1);
-        redrawRow(top - 2);
-        redrawRow(bottom - 1);
+        relayoutRow(top - 2);
+        relayoutRow(bottom - 1);
     } else if (b == 0x56) {
         int oldTop = state_.scrollTop;
         int oldBottom = state_.scrollBottom;
         state_.scrollTop = state_.scrollBottom = -1;
         if (oldTop >= 0) {
-            redrawRow(oldTop - 1);
-            redrawRow(oldBottom);
+            relayoutRow(oldTop - 1);
+            relayoutRow(oldBottom);
         }
     }
 }

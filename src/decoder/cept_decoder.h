@@ -136,6 +136,9 @@ private:
     void serialRun(Same same, Change change);
     bool rowProtected(int row) const;
     void redrawRow(int row);
+    // Lays out every cell of the row again, then redraws the row (double
+    // height permission may have changed).
+    void relayoutRow(int row);
 
     // units (US), in cept_decoder_units.cpp
     void units();

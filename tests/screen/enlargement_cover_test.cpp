@@ -74,6 +74,29 @@ const Case kCases[] = {
     {"double_size_then_normal_over_its_left_half",
      textBelow() + apa(5, 2) + bytes({DBH, 'H'}) + apa(5, 1) + bytes({DBS, 'S'}) + apa(4, 1) + bytes({NSZ, 'n'}),
      {}, {}, {{4, 0}, {3, 1}}},
+    // Double height may not reach into a row of other protection, nor stand
+    // directly above a scrolling area or on its last row; creating the area
+    // or changing protection decides that again for the characters there.
+    {"area_created_below_a_double_height_title",
+     bytes({0x0C}) + apa(3, 1) + bytes({'a', 'b', 'c'}) + apa(3, 1) + bytes({DBH, 'T', 'i'}) +
+         bytes({CSI, '3', ';', '1', '0', 'U'}) + bytes({CSI, 0x30, 0x60}),
+     {}, {}, {{2, 0}, {2, 1}}},
+    {"area_created_ending_at_double_height",
+     bytes({0x0C}) + apa(6, 1) + bytes({'a', 'b', 'c'}) + apa(6, 1) + bytes({DBH, 'L', 'o'}) +
+         bytes({CSI, '3', ';', '5', 'U'}) + bytes({CSI, 0x31, 0x60}),
+     {}, {}, {{5, 0}, {5, 1}}},
+    {"area_deleted_gives_double_height_back",
+     bytes({0x0C, CSI, '3', ';', '5', 'U'}) + apa(6, 1) + bytes({'a', 'b', 'c'}) + apa(6, 1) + bytes({DBH, 'L', 'o'}) +
+         bytes({CSI, '3', ';', '5', 'V'}),
+     {{5, 0}, {5, 1}}, {}, {{5, 2}}},
+    {"row_below_double_height_protected",
+     textBelow() + apa(5, 1) + bytes({DBH, 'H', 'i'}) + apa(5, 1) + bytes({CSI, 0x31, 0x50}), {}, {}, {{4, 0}, {4, 1}}},
+    {"double_size_row_itself_protected",
+     textBelow() + apa(5, 1) + bytes({DBS, 'H'}) + apa(4, 1) + bytes({CSI, 0x31, 0x50}), {}, {{3, 1}}, {{4, 0}, {4, 1}}},
+    {"row_below_unprotected_gives_double_height_back",
+     textBelow() + apa(5, 1) + bytes({DBH, 'H', 'i'}) + apa(5, 1) + bytes({CSI, 0x31, 0x50}) + apa(5, 1) +
+         bytes({CSI, 0x31, 0x51}),
+     {{4, 0}, {4, 1}}, {}, {{4, 2}}},
 };
 
 std::vector<std::pair<Case, VideoAdapter>> allCases() {

@@ -107,16 +107,19 @@ TEST(IncrementalRedraw, FullScreenBackgroundReachesTheMargins) {
     }
 }
 
-TEST(IncrementalRedraw, ProtectingTheRowBelowKeepsTheLowerHalf) {
+TEST(IncrementalRedraw, ProtectingTheRowBelowTakesTheLowerHalfBack) {
     TestScreen s(VideoAdapter::EGA);
     s.show(doubleHeightPage(0x8D));
     const int ch = s.decoder.page().cellHeight;
     ASSERT_TRUE(s.decoder.page().cellAt(2, 0).coveredFromAbove());
-    const int lowerInk = count(s.fb, s.cellX(0), s.cellY(2), 12 * 4, ch, 7);
-    ASSERT_GT(lowerInk, 0);
+    ASSERT_GT(count(s.fb, s.cellX(0), s.cellY(2), 12 * 4, ch, 7), 0);
     s.feed(apa(3, 1) + bytes({CSI, 0x31, 0x50}));
     EXPECT_TRUE(s.decoder.page().rowAttribute(2).isProtected());
-    EXPECT_EQ(count(s.fb, s.cellX(0), s.cellY(2), 12 * 4, ch, 7), lowerInk);
+    // Double height may not reach into a protected row: the title shrinks
+    // and the protected row shows its own (blank) cells.
+    EXPECT_EQ(s.decoder.page().cellAt(1, 0).drawnSize(), SizeNormal);
+    EXPECT_FALSE(s.decoder.page().cellAt(2, 0).covered());
+    EXPECT_EQ(count(s.fb, s.cellX(0), s.cellY(2), 12 * 4, ch, 7), 0);
     // Text of the protected row itself is still drawn.
     EXPECT_GT(count(s.fb, s.cellX(9), s.cellY(2), 36, ch, 7), 0);
 }
