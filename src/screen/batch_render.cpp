@@ -1,8 +1,10 @@
 #include "screen/batch_render.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
+#include "decoder/cell_unicode.h"
 #include "decoder/cept_decoder.h"
 #include "platform/code_page.h"
 #include "platform/png_image.h"
@@ -119,13 +121,12 @@ private:
 
 std::string pageTextUtf8(const PageMemory& page) {
     std::string out;
-    for (int r = 0; r < page.rows; ++r) {
-        std::string row = page.rowText(0, r, kPageColumns);
-        while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
-        for (char ch : row) {
-            const auto b = static_cast<uint8_t>(ch);
-            appendUtf8(out, b == 0 ? ' ' : cp437GlyphToUnicode(b));
-        }
+    const int pageRows = std::clamp<int>(page.rows, 0, kPageMaxRows);
+    for (int r = 0; r < pageRows; ++r) {
+        const PageCell* row = &page.cells[static_cast<std::size_t>(r * kPageColumns)];
+        int end = kPageColumns;
+        while (end > 0 && cellUnicode(row[end - 1]) == 0x20) --end;
+        for (int c = 0; c < end; ++c) appendUtf8(out, cellUnicode(row[c]));
         out += '\n';
     }
     return out;

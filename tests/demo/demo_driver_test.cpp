@@ -12,6 +12,7 @@
 #include "demo/demo_service.h"
 #include "access/driver_registry.h"
 #include "decoder/cept_decoder.h"
+#include "screen/batch_render.h"
 #include "online_test_support.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
@@ -660,6 +661,33 @@ TEST(DemoShippedPages, EveryPageDecodesCleanly) {
     }
     EXPECT_GE(pages, 10);
     EXPECT_NE(store.find(DemoStartPage), nullptr);
+}
+
+// Text output shows what the shipped pages of character sets draw: accented
+// letters and line drawing, not bare letters and blanks.
+TEST(DemoShippedPages, TextOutputShowsAccentsAndLines) {
+    struct Case {
+        const char* file;
+        int row;  // 1-based
+        const char* text;
+    };
+    const Case cases[] = {
+        {"10a.txt", 11, " ä ö ü  Ä Ö Ü  ß   Grüße aus Köln"},
+        {"10a.txt", 17, " Café · Crème brûlée · Señor · Łódź"},
+        {"10a.txt", 20, " été à la façon, Straße"},
+        {"11b.txt", 11, "   ┐└┘├┤┬┴┼⭢⭠⭡⭣"},
+    };
+    for (const Case& c : cases) {
+        DemoCompileResult r = compileDemoPage(readFile(fs::path(ZZ_SOURCE_DIR) / "data" / "demo" / c.file));
+        ASSERT_TRUE(r.ok) << c.file << ":" << r.line << ": " << r.error;
+        Decoder decoder;
+        decoder.powerOn();
+        feed(decoder, r.page.bytes);
+        std::istringstream lines(pageTextUtf8(decoder.page()));
+        std::string line;
+        for (int i = 0; i < c.row; ++i) std::getline(lines, line);
+        EXPECT_EQ(line, c.text) << c.file << " row " << c.row;
+    }
 }
 
 TEST(DemoShippedPages, WalkThroughTheServiceFromTheStartPage) {

@@ -125,6 +125,21 @@ TEST(CodePage, DecodesOneCharacterAtATime) {
     }
 }
 
+// Encoding covers every width, the fourth for the block mosaics of text output.
+TEST(CodePage, EncodesEveryWidthAndDecodesBack) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {'A', "A"}, {0xE9, "\xC3\xA9"}, {0x2502, "\xE2\x94\x82"}, {0xFFFD, "\xEF\xBF\xBD"},
+        {0x1FB00, "\xF0\x9F\xAC\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& [codePoint, utf8] : cases) {
+        std::string out;
+        appendUtf8(out, codePoint);
+        EXPECT_EQ(out, utf8) << std::hex << codePoint;
+        size_t pos = 0;
+        EXPECT_EQ(decodeUtf8(out, pos), static_cast<long>(codePoint)) << std::hex << codePoint;
+    }
+}
+
 TEST(CodePage, DosLetterCase) {
     EXPECT_EQ(dosUpper("gr\x81\x84\x94\xE1" "e"), "GR\x9A\x8E\x99\xE1" "E");
     EXPECT_EQ(dosLower('\x8E'), '\x84');
