@@ -1,34 +1,59 @@
 // Feeds arbitrary bytes to the CEPT parser, online and as stored page files of
-// every format, and checks that nothing is asked of the display outside the
-// page and that the spare cell stays blank.
+// every format, and draws the result through the real renderer into a real
+// framebuffer of the adapter the first byte picks, then redraws the whole
+// page and lets the flash clocks run. Checks that nothing is asked of the
+// display outside the page and that the spare cell stays blank.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "decoder/byte_source.h"
 #include "decoder/cept_decoder.h"
+#include "decoder/colour_tables.h"
+#include "platform/framebuffer.h"
+#include "platform/host_file_system.h"
+#include "screen/page_layout.h"
+#include "screen/page_renderer.h"
+#include "screen/primitives.h"
 
 namespace {
 
 using namespace zz;
 
+// Checks each request of the decoder, then hands it to the renderer.
 struct CheckingDisplay : PageDisplay {
     const PageMemory* page = nullptr;
+    PageDisplay* next = nullptr;
     void check(bool ok) {
         if (!ok) std::abort();
     }
-    void redrawCell(int index) override { check(index >= 0 && index < page->rows * kPageColumns); }
-    void drawRowBackground(int row) override { check(row >= 0 && row < page->rows); }
+    void redrawCell(int index) override {
+        check(index >= 0 && index < page->rows * kPageColumns);
+        next->redrawCell(index);
+    }
+    void drawRowBackground(int row) override {
+        check(row >= 0 && row < page->rows);
+        next->drawRowBackground(row);
+    }
     void redrawRange(int first, int last, bool single) override {
         if (single) check(first >= 0 && first < page->rows * kPageColumns);
         else check(first >= 0 && first <= last && last < page->rows);
+        next->redrawRange(first, last, single);
     }
-    void copyRowsUp(int top, int bottom) override { check(top >= 1 && top <= bottom && bottom < page->rows); }
-    void copyRowsDown(int top, int bottom) override { check(top >= 1 && top <= bottom && bottom < page->rows); }
-    void clearPageWindow() override {}
-    void reloadFonts() override {}
-    void restartCursorBlink() override {}
-    void setCursorSuspended(bool) override {}
+    void copyRowsUp(int top, int bottom) override {
+        check(top >= 1 && top <= bottom && bottom < page->rows);
+        next->copyRowsUp(top, bottom);
+    }
+    void copyRowsDown(int top, int bottom) override {
+        check(top >= 1 && top <= bottom && bottom < page->rows);
+        next->copyRowsDown(top, bottom);
+    }
+    void clearPageWindow() override { next->clearPageWindow(); }
+    void reloadFonts() override { next->reloadFonts(); }
+    void restartCursorBlink() override { next->restartCursorBlink(); }
+    void setCursorSuspended(bool s) override { next->setCursorSuspended(s); }
 };
 
 struct SilentLink : TerminalLink {
@@ -44,6 +69,55 @@ struct DrainingReceiver : TelesoftwareReceiver {
     }
 };
 
+// One headless screen per adapter, kept across inputs as the program keeps
+// its screen across pages; fonts load once per cell height.
+struct Screen {
+    explicit Screen(VideoAdapter adapter)
+        : fb(adapter), prim(selectPrimitives(fb)), renderer(decoder, *prim) {
+        renderer.applyLayout(pageLayoutFor(adapter, MouseAreaNone));
+        renderer.setFontDirectory(files, ZZ_RUN_DIR);
+        renderer.setFatalHandler([](int) { std::abort(); });  // fonts must load
+        const bool colours = adapter != VideoAdapter::Hercules;
+        renderer.settings().colours = colours;
+        decoder.settings().coloursOff = !colours;
+        if (colours)
+            for (int s = 0; s < 16; ++s) fb.setPaletteSlot(s, ColourTables::egaPaletteBits(s));
+        display.page = &decoder.page();
+        display.next = &renderer;
+        decoder.setTerminalLink(&link);
+        decoder.setTelesoftwareReceiver(&receiver);
+    }
+
+    // A fresh page as the batch renderer starts one: power-on, no DRCS,
+    // fonts for the page height, a cleared window.
+    void reset() {
+        decoder.setDisplay(nullptr);
+        decoder.powerOn();
+        decoder.drcs().reset();
+        decoder.setDisplay(&display);
+        renderer.reloadFonts();
+        renderer.clearPageWindow();
+    }
+
+    Framebuffer fb;
+    std::unique_ptr<PrimitiveTable> prim;
+    Decoder decoder;
+    PageRenderer renderer;
+    HostFileSystem files;
+    CheckingDisplay display;
+    SilentLink link;
+    DrainingReceiver receiver;
+};
+
+Screen& screenFor(uint8_t selector) {
+    static Screen ega(VideoAdapter::EGA), vga(VideoAdapter::VGA), hercules(VideoAdapter::Hercules);
+    switch (selector % 3) {
+        case 0: return ega;
+        case 1: return vga;
+        default: return hercules;
+    }
+}
+
 void checkPage(const Decoder& d) {
     const PageMemory& p = d.page();
     if (!p.cells[kSpareCell].isBlank()) std::abort();
@@ -56,19 +130,14 @@ void checkPage(const Decoder& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    Decoder decoder;
-    CheckingDisplay display;
-    display.page = &decoder.page();
-    SilentLink link;
-    DrainingReceiver receiver;
-    decoder.setDisplay(&display);
-    decoder.setTerminalLink(&link);
-    decoder.setTelesoftwareReceiver(&receiver);
+    if (size < 2) return 0;
+    Screen& screen = screenFor(data[0]);
+    const uint8_t mode = data[1];
+    data += 2;
+    size -= 2;
 
-    const uint8_t mode = data[0];
-    ++data;
-    --size;
+    screen.reset();
+    Decoder& decoder = screen.decoder;
     if (mode % 4 == 0) {
         // Online: one byte handed in, the rest of a sequence pulled.
         MemoryByteSource source(data, static_cast<long>(size));
@@ -77,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int b = source.readByte();
             if (b > 7) decoder.decodeByte(b);
         }
+        decoder.setByteSource(nullptr);
     } else if (mode % 4 == 1) {
         // Stored page file as it is (raw CEPT, or T, S, D when its header is one).
         std::vector<uint8_t> file(data, data + size);
@@ -89,6 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file[18] = (mode & 0x80) ? 20 : 24;
         file.insert(file.end(), data, data + size);
         decoder.replayStoredPage(file.data(), file.size());
+    }
+    checkPage(decoder);
+
+    // The page memory drawn afresh, then through both flash phases.
+    screen.renderer.redrawPage();
+    for (int i = 0; i < 14; ++i) {
+        screen.renderer.tick(1);
+        screen.renderer.flashStep();
     }
     checkPage(decoder);
     return 0;
