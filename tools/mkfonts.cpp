@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/supplementary_set.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -156,22 +157,6 @@ const char* const kMarkNames[13] = {"grave", "acute", "circumflex", "tilde", "ma
                                     "doubleacute", "ogonek", "caron"};
 bool markBelow(int mark) { return mark == 9 || mark == 11; }
 
-// The supplementary set at glyph codes 0x80..0xDF (set byte 0x20..0x7F);
-// 0 leaves the glyph blank, values 1..13 stand for mark index + 1.
-const uint32_t kSupplementary[96] = {
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x0024, 0x00A5, 0x0023, 0x00A7,
-    0x00A4, 0x2018, 0x201C, 0x00AB, 0x2190, 0x2191, 0x2192, 0x2193,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00D7, 0x00B5, 0x00B6, 0x00B7,
-    0x00F7, 0x2019, 0x201D, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 0, 11, 12, 13,
-    0x2015, 0x00B9, 0x00AE, 0x00A9, 0x2122, 0x266A, 0x00AC, 0x00A6,
-    0, 0, 0, 0, 0x215B, 0x215C, 0x215D, 0x215E,
-    0x2126, 0x00C6, 0x0110, 0x00AA, 0x0126, 0, 0x0132, 0x013F,
-    0x0141, 0x00D8, 0x0152, 0x00BA, 0x00DE, 0x0166, 0x014A, 0x0149,
-    0x0138, 0x00E6, 0x0111, 0x00F0, 0x0127, 0x0131, 0x0133, 0x0140,
-    0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x0167, 0x014B, 0,
-};
-
 using Font = std::vector<Bitmap>;  // index: code - 0x20
 
 Font blankFont(int h, int count) { return Font(static_cast<size_t>(count), Bitmap(kCellWidth, h)); }
@@ -189,7 +174,7 @@ Font makeTextFont(const CellSource& s) {
     for (int c = 0x20; c <= 0x7E; ++c) f[c - kFirstCode] = fromTable(s, static_cast<uint32_t>(c));
     f[0x7F - kFirstCode] = solid(kCellWidth, s.height);
     for (int i = 0; i < 96; ++i) {
-        uint32_t v = kSupplementary[i];
+        uint32_t v = zz::kSupplementarySet[i];
         if (v == 0) continue;
         uint32_t cp = v <= 13 ? kMarkAlone[v - 1] : v;
         f[0x80 + i - kFirstCode] = fromTable(s, cp);
