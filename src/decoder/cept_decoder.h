@@ -81,11 +81,11 @@ public:
     void powerOn();
 
     // Stored pages (cept_decoder_replay.cpp).
-    // Replays a stored page held in memory (T, S, D or raw CEPT by its first
-    // byte; byte 18 of a T, S or D header gives the row count). Never reads
-    // past `length`, never sends or hands anything on. Answers 1, or 0 for
-    // no data. The caller reads the file into memory (and reports a failure
-    // to do so itself).
+    // Replays a stored page held in memory: T, S or D when the whole 32-byte
+    // header is one (byte 18 the row count, 20 or 24, then blanks), raw CEPT
+    // otherwise. Never reads past `length`, never sends or hands anything on.
+    // Answers 1, or 0 for no data. The caller reads the file into memory (and
+    // reports a failure to do so itself).
     int replayStoredPage(const uint8_t* data, size_t length);
     bool replaying() const { return replaying_; }
 

@@ -52,8 +52,10 @@ void PageRenderer::applyLayout(const PageLayout& layout) {
 
 uint8_t PageRenderer::slotOf(int colourIndex) const {
     const uint8_t display = decoder_.colours().displayColour(colourIndex) & 0x0F;
-    if (!monochrome()) return display;
-    // Two colours only: any colour but black shows as the foreground.
+    return monochrome() ? twoColour(display) : display;
+}
+
+uint8_t PageRenderer::twoColour(uint8_t display) const {
     return display != 0 ? clampColour(settings_.defaultForeground) : clampColour(settings_.defaultBackground);
 }
 
@@ -416,8 +418,7 @@ void PageRenderer::drawDrcs(const CellInk& ink, int code) {
     }
 
     const bool mono = plain();
-    const uint8_t monoFg = clampColour(settings_.defaultForeground), monoBg = clampColour(settings_.defaultBackground);
-    auto shade = [&](uint8_t slot) -> uint8_t { return mono ? (slot != 0 ? monoFg : monoBg) : slot; };
+    auto shade = [&](uint8_t slot) -> uint8_t { return mono ? twoColour(slot) : slot; };
 
     if (bits == 1) prim_.drawGlyph(fill);
     for (int pr = 0; pr < mapped; ++pr) {

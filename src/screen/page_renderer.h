@@ -100,6 +100,9 @@ private:
     // off on a colour adapter. Hercules keeps the page's colours as on and off.
     bool plain() const { return !settings_.attributes || (!settings_.colours && !monochrome()); }
     uint8_t slotOf(int colourIndex) const;
+    // Two colours only: a display colour other than black shows as the
+    // default foreground, black as the default background.
+    uint8_t twoColour(uint8_t display) const;
     uint8_t rowColourSlot(int row) const;
     int cellHeight() const { return page().cellHeight; }
     PixelRect pageWindowRect() const;
