@@ -7,6 +7,7 @@
 
 #include "app/command_tables.h"
 #include "app/menu_table.h"
+#include "archive/stored_page_view.h"
 #include "config/colour_clamp.h"
 #include "demo/demo_driver.h"
 #include "platform/code_page.h"
@@ -514,22 +515,12 @@ bool Program::archiveCommand(Command command) {
     }
 }
 
-// A page file beyond any stored page's size is not read whole into memory.
-constexpr std::size_t kMaxStoredPageFile = 4u << 20;
-
 void Program::showNeighbourPage(int step) {
     const int count = pages_->index().count();
     if (count <= 0) return;
-    const int position = ((pages_->currentPosition() + step) % count + count) % count;
-    pages_->setCurrentPosition(position);
     // A name set for the next store belonged to the page that is going.
     pageStore_->presetName({});
-    std::string data;
-    if (files_.readFile(pages_->pageFilePath(position), data, kMaxStoredPageFile) != DosOk) {
-        activeMessages_.showMessage(BoxError, MessagePageFileNotOpened);
-        return;
-    }
-    renderer_->showStoredPage(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    showStoredPageAt(*pages_, *renderer_, ((pages_->currentPosition() + step) % count + count) % count);
 }
 
 bool Program::openPageDirectory(const std::string& path) {

@@ -5,6 +5,8 @@
 
 #include "archive/page_file.h"
 #include "common/message_sink.h"
+#include "decoder/cept_decoder.h"
+#include "decoder/page_memory.h"
 #include "common/text_helpers.h"
 #include "platform/code_page.h"
 #include "platform/dos_files.h"
@@ -151,6 +153,50 @@ int PageDirectory::allocatePageNumber() {
     const int number = index_.freeNumber([this](int n) { return files_.exists(pagePath(n)); });
     if (number == 0) messages_.showMessage(BoxError, MessagePageFileNotCreated);
     return number;
+}
+
+bool PageDirectory::deletePage(int position) {
+    if (!isOpen() || position < 0 || position >= index_.count()) return false;
+    const PageIndexEntry removed = index_.at(position);
+    const bool wasCurrent = removed.number == currentNumber_;
+    index_.remove(position);
+    // The index goes first: a kill between the two steps leaves a file that
+    // no entry names, never an entry without its file.
+    if (!writePageIndex()) {
+        index_.insert(position, removed);
+        messages_.showMessage(BoxError, MessagePageFileNotCreated);
+        return false;
+    }
+    if (wasCurrent) setCurrentPosition(std::max(0, position - 1));
+    const int removedFile = files_.removeFile(pagePath(removed.number));
+    return removedFile == DosOk || removedFile == DosFileNotFound || removedFile == DosPathNotFound;
+}
+
+bool PageDirectory::readPageFile(int position, std::string& data) {
+    const std::string path = pageFilePath(position);
+    if (path.empty() || files_.readFile(path, data, kMaxPageFileBytes) != DosOk) {
+        data.clear();
+        messages_.showMessage(BoxError, MessagePageFileNotOpened);
+        return false;
+    }
+    return true;
+}
+
+PageKind PageDirectory::pageKind(int position) const {
+    const std::string path = pageFilePath(position);
+    std::string head;
+    // The longest content a header promises: a snapshot's state and cells.
+    constexpr size_t kLongestPromise = kPageHeaderBytes + kStateBlockBytes + kPageBlockBytes;
+    if (path.empty() || files_.readFile(path, head, kLongestPromise) != DosOk || head.empty())
+        return PageKind::Undersized;
+    PageFileHeader header;
+    if (!readPageFileHeader(head, header)) return PageKind::Graphic;  // a raw CEPT page
+    size_t needed = kPageHeaderBytes;
+    if (header.format == PageText) needed += static_cast<size_t>(header.rows) * kPageColumns;
+    else if (header.format == PageSnapshot) needed = kLongestPromise;
+    else needed += kStateBlockBytes;
+    if (head.size() < needed) return PageKind::Undersized;
+    return header.format == PageText ? PageKind::Text : PageKind::Graphic;
 }
 
 bool PageDirectory::restorePageDirectory(bool sortByName) {

@@ -32,6 +32,17 @@ enum PageDirectoryMessage : uint16_t {
     MessagePageFileNotCreated = 155,
 };
 
+// What a page file holds, as lists, printing and the slide show tell pages
+// apart.
+enum class PageKind {
+    Text,        // a T page
+    Graphic,     // an S or D page, or a raw CEPT page
+    Undersized,  // missing, unreadable, empty, or shorter than its header promises
+};
+
+// A stored page is never larger than this; a bigger file is not read whole.
+constexpr size_t kMaxPageFileBytes = 4u << 20;
+
 constexpr const char* kIndexFileName = "0000.INX";
 
 // The time the index keeps: local time as seconds since 1970, so that the
@@ -88,6 +99,19 @@ public:
     // file). The number is taken only when an entry with it is added, so a
     // failed store leaks nothing.
     int allocatePageNumber();
+
+    // Removes the entry at `position` and then its page file. When the index
+    // cannot be written the entry comes back and the file stays (message 155
+    // after 101). When the removed page was the current one, the page before
+    // it becomes current. False when the page is still there or its file
+    // could not be deleted (the entry is gone all the same).
+    bool deletePage(int position);
+
+    // The page file of the entry, at most kMaxPageFileBytes; false with
+    // message 104 when it cannot be read.
+    bool readPageFile(int position, std::string& data);
+    // What the entry's page file holds; reads only as much as it needs.
+    PageKind pageKind(int position) const;
 
     // Rebuilds the index from the page files (names containing ".BLD"): a
     // stored page keeps the name in its header, a raw CEPT file is named

@@ -151,6 +151,12 @@ bool PageIndex::append(const PageIndexEntry& entry) {
     return true;
 }
 
+bool PageIndex::insert(int position, const PageIndexEntry& entry) {
+    if (!append(entry)) return false;
+    std::rotate(entries_.begin() + std::clamp(position, 0, count() - 1), entries_.end() - 1, entries_.end());
+    return true;
+}
+
 void PageIndex::remove(int position) {
     if (position < 0 || position >= count()) return;
     mark(entries_[static_cast<size_t>(position)].number, false);

@@ -79,6 +79,8 @@ public:
     bool append(const PageIndexEntry& entry);
     // Removes the entry at `position` and frees its number.
     void remove(int position);
+    // Puts a removed entry back at `position` (false when its number is taken).
+    bool insert(int position, const PageIndexEntry& entry);
     PageIndexEntry& at(int position) { return entries_[static_cast<size_t>(position)]; }
     const PageIndexEntry& at(int position) const { return entries_[static_cast<size_t>(position)]; }
 

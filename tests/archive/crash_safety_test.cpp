@@ -51,7 +51,8 @@ using Operation = std::function<void(PageDirectory&, PageStore&, Settings&, Deco
 // Sets up three stored pages and a raw page nobody indexed, runs the
 // operation with a kill after every possible number of changes and checks
 // the archive left behind.
-void killDuring(const char* what, const Operation& operation, bool pagesMayGo = false) {
+// `deleted` names the one page the operation may remove.
+void killDuring(const char* what, const Operation& operation, bool pagesMayGo = false, int deleted = 0) {
     for (int changes = 0; changes < 40; ++changes) {
         DyingFileSystem files(1000);
         testing::RecordingMessages messages;
@@ -91,6 +92,7 @@ void killDuring(const char* what, const Operation& operation, bool pagesMayGo = 
         }
         if (!pagesMayGo) {
             for (const PageIndexEntry& e : before.entries()) {
+                if (e.number == deleted) continue;
                 const auto page = dying.contents(kDir + "/" + pageFileName(e.number));
                 ASSERT_TRUE(page.has_value()) << what << " killed after " << changes << ": lost " << e.number;
                 EXPECT_EQ(page->size(), 32u + 2300u + 4805u) << what << " killed after " << changes;
@@ -112,6 +114,12 @@ TEST(ArchiveCrashSafety, OverwritingAPage) {
         settings.OVERWRITE = 1;
         s.storePage("Beta", StoreSnapshot, d, christmas(50), nullptr);
     });
+}
+
+TEST(ArchiveCrashSafety, DeletingAPage) {
+    // Beta, the second by name, is page 1002.
+    killDuring(
+        "delete a page", [](PageDirectory& dir, PageStore&, Settings&, Decoder&) { dir.deletePage(1); }, false, 1002);
 }
 
 TEST(ArchiveCrashSafety, Restoring) {

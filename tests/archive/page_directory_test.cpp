@@ -99,6 +99,70 @@ TEST_F(PageDirectoryTest, FailedIndexWriteIsReported) {
     EXPECT_EQ(file("0000.INX"), before);
 }
 
+TEST_F(PageDirectoryTest, DeletingAPageRemovesEntryThenFileAndFreesItsNumber) {
+    openFresh();
+    for (const char* name : {"eins", "zwei", "drei"}) ASSERT_TRUE(store(name));
+    // By name: drei (1003), eins (1001), zwei (1002). The current page is eins.
+    dir.setCurrentPosition(1);
+    ASSERT_TRUE(dir.deletePage(1));
+    EXPECT_EQ(file("1001.BLD"), "<missing>");
+    PageIndex onDisk;
+    ASSERT_EQ(onDisk.decode(file("0000.INX")), IndexReadResult::Ok);
+    EXPECT_EQ(onDisk.entries(), dir.index().entries());
+    ASSERT_EQ(dir.index().count(), 2);
+    // The page before the deleted one becomes current.
+    EXPECT_EQ(dir.currentPosition(), 0);
+    EXPECT_EQ(dir.index().at(0).name, paddedPageName("drei"));
+    // The freed number is the next one handed out.
+    ASSERT_TRUE(store("vier"));
+    EXPECT_NE(file("1001.BLD"), "<missing>");
+    EXPECT_FALSE(dir.deletePage(3));
+    EXPECT_FALSE(dir.deletePage(-1));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(PageDirectoryTest, DeletingAPageWhoseIndexCannotBeWrittenKeepsIt) {
+    openFresh();
+    for (const char* name : {"eins", "zwei"}) ASSERT_TRUE(store(name));
+    const auto before = dir.index().entries();
+    files.setWritesFail(true);
+    EXPECT_FALSE(dir.deletePage(0));
+    EXPECT_EQ(shownNumbers(), (std::vector<uint16_t>{101, 155}));
+    EXPECT_EQ(dir.index().entries(), before);
+    EXPECT_NE(file("1001.BLD"), "<missing>");
+    files.setWritesFail(false);
+    // A page file already gone is no failure: the page is out of the index.
+    files.removeFile(kDir + "/1002.BLD");
+    EXPECT_TRUE(dir.deletePage(1));
+    EXPECT_EQ(dir.index().count(), 1);
+}
+
+TEST_F(PageDirectoryTest, PageKindsFromTheFileContents) {
+    openFresh();
+    ASSERT_TRUE(store("text", StoreText));
+    ASSERT_TRUE(store("bild", StoreSnapshot));
+    ASSERT_TRUE(store("kurz", StoreSnapshot));
+    ASSERT_TRUE(store("roh", StoreSnapshot));
+    ASSERT_TRUE(store("leer", StoreSnapshot));
+    ASSERT_TRUE(store("weg", StoreSnapshot));
+    const auto path = [&](const char* name) { return dir.pageFilePath(dir.findPageByName(name)); };
+    files.addFile(path("kurz"), file("1002.BLD").substr(0, 500));
+    files.addFile(path("roh"), "\x0c" "raw CEPT");
+    files.addFile(path("leer"), "");
+    files.removeFile(path("weg"));
+    const struct {
+        const char* name;
+        PageKind kind;
+    } cases[] = {{"text", PageKind::Text},       {"bild", PageKind::Graphic},     {"kurz", PageKind::Undersized},
+                 {"roh", PageKind::Graphic},     {"leer", PageKind::Undersized}, {"weg", PageKind::Undersized}};
+    for (const auto& c : cases) EXPECT_EQ(dir.pageKind(dir.findPageByName(c.name)), c.kind) << c.name;
+    std::string data;
+    EXPECT_TRUE(dir.readPageFile(dir.findPageByName("roh"), data));
+    EXPECT_EQ(data, "\x0c" "raw CEPT");
+    EXPECT_FALSE(dir.readPageFile(dir.findPageByName("weg"), data));
+    EXPECT_EQ(shownNumbers(), std::vector<uint16_t>{104});
+}
+
 TEST_F(PageDirectoryTest, RestoreRebuildsTheIndexFromThePageFiles) {
     files.addFile(kDir + "/0000.INX", "broken");
     files.addFile(kDir + "/1003.BLD", pageFileHeader('S', "Nachrichten", 24) + "state");
