@@ -43,16 +43,16 @@ void PageOutput::savePageAs() {
 
     std::string name, from = std::to_string(s.FROM), to = std::to_string(s.TO), file = s.EXTERN;
     int16_t format = 0, append = s.APPEND ? 1 : 0;
-    EditFieldData nameField{1, 4, 3, 17, 17, "Seiten^name:", &name, &sets.printable, nullptr};
-    RadioItemDef formats[] = {{1, 4, 4, "^Text", StoreText},
-                              {1, 16, 4, "^Bild", StoreSnapshot},
-                              {1, 4, 7, "Te^xt", ExportText},
-                              {1, 16, 7, "^Grafik (TIFF)", ExportTiff}};
+    EditFieldData nameField{1, 4, 4, 17, 17, "Seiten^name:", &name, &sets.printable, nullptr};
+    RadioItemDef formats[] = {{1, 4, 5, "^Text", StoreText},
+                              {1, 36, 5, "^Bild", StoreSnapshot},
+                              {1, 4, 8, "Te^xt", ExportText},
+                              {1, 20, 8, "^Grafik (TIFF)", ExportTiff}};
     RadioGroupData formatGroup{4, &format, formats, {}};
-    EditFieldData fromField{1, 4, 8, 2, 2, "^von Zeile", &from, &sets.digits, nullptr};
-    EditFieldData toField{1, 20, 8, 2, 2, "b^is Zeile", &to, &sets.digits, nullptr};
-    EditFieldData fileField{1, 4, 10, 99, 28, "^Dateiname: ", &file, &sets.path, "G"};
-    CheckBoxData appendBox{1, 4, 11, "Anh\x84ng^en, wenn Datei schon existiert", &append};
+    EditFieldData fromField{1, 4, 9, 2, 2, "^von Zeile", &from, &sets.digits, nullptr};
+    EditFieldData toField{1, 20, 9, 2, 2, "b^is Zeile", &to, &sets.digits, nullptr};
+    EditFieldData fileField{1, 4, 11, 99, 28, "^Dateiname: ", &file, &sets.path, "G"};
+    CheckBoxData appendBox{1, 4, 12, "Anh\x84ng^en, wenn Datei schon existiert", &append};
     ButtonDef buttons[] = {{1, 4, 14, "   ^OK    ", KeyEnter, CommandOk},
                            {1, 18, 14, " ^Abbruch ", KeyEsc, CommandCancel},
                            {1, 32, 14, "  ^Hilfe  ", KeyF1, CommandHelp}};
@@ -67,8 +67,8 @@ void PageOutput::savePageAs() {
     def.controls = controls;
     def.title = "Speichern unter";
     def.paint = [](DialogEngine& e, const DialogDef& d) {
-        groupBox(e, d, 3, 4, "BTX-Seite");
-        groupBox(e, d, 7, 11, "Externe Datei");
+        groupBox(e, d, 4, 5, "BTX-Seite");
+        groupBox(e, d, 8, 12, "Externe Datei");
     };
 
     if (!engine.openDialog(def)) {
