@@ -72,6 +72,25 @@ TEST(SavePrint, SaveAsWritesTheDemoPageAsTextAndPicture) {
     EXPECT_NE(ini.find("Format=1\r\n"), std::string::npos) << ini;
 }
 
+TEST(SavePrint, TheDialogStartsFromTheSettings) {
+    // FORMAT 3 preselects the text export to EXTERN; the key bar's "Export"
+    // field opens the dialog.
+    RunDirectory text;
+    text.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Page]\r\nFormat=3\r\nFrom=1\r\nTo=3\r\n");
+    RunResult r = text.run("click 100 462\nwait 3\nkey Enter\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(crLfLines(text.read("BTXSEITE.TXT")).size(), 2u);
+
+    // With recorded pages configured, "Bild" is preselected and the page
+    // received online is stored as received under the typed name.
+    RunDirectory recorded;
+    recorded.write("ZOZIZOZU.INI", kDemoIni + "[Page]\r\nFormat=2\r\n");
+    r = recorded.run("key Shift+F1\nwaitfor Weiter 10\nkey Shift+F4\ntext Demo-Start\nkey Enter\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string page = recorded.read("STANDARD.BPV/1001.BLD");
+    EXPECT_EQ(page.substr(0, 18), "DDemo-Start       ");
+}
+
 TEST(SavePrint, AMissingDirectoryIsMessage900) {
     RunDirectory dir;
     RunResult r = dir.run(saveAs("Alt+X", "C:\\NIRGENDS\\SEITE.TXT") + "key Enter\n");
