@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_image.h"
 #include "platform/code_page.h"
 #include "program_run.h"
 
@@ -70,6 +71,17 @@ TEST(SavePrint, SaveAsWritesTheDemoPageAsTextAndPicture) {
     EXPECT_NE(ini.find("BILD.XYZ"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("VERWORFEN"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Format=1\r\n"), std::string::npos) << ini;
+}
+
+TEST(SavePrint, SaveAsDialogLooksAsReviewed) {
+    RunDirectory dir;
+    // A file name that does not depend on the temporary directory.
+    dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Page]\r\nExtern=A:\\SEITE.TXT\r\n");
+    // The focus on the format, away from the blinking text cursor of the name.
+    RunResult r = dir.run("key Shift+F4\nkey Tab\nwait 2\nshot dialog.png\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Left of the mouse panel, whose clock changes.
+    testing::expectGolden("save_as_dialog", testing::leftPart(testing::readImage(dir.file("dialog.png").string()), 512));
 }
 
 TEST(SavePrint, TheDialogStartsFromTheSettings) {
