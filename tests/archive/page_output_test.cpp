@@ -321,6 +321,14 @@ TEST_F(DirectoryPagesTest, EscapeStopsTheRun) {
     EXPECT_EQ(dir.currentPosition(), 0);
 }
 
+TEST_F(DirectoryPagesTest, APrinterErrorStopsEverything) {
+    refusals = 1;  // the user cancels the printer error
+    EXPECT_FALSE(output->printDirectoryPages(PrintTextPages | PrintGraphicPages | FormFeedAfterRun));
+    EXPECT_EQ(messages.shown, std::vector<uint16_t>{995});
+    EXPECT_EQ(paper, "");
+    EXPECT_EQ(dir.currentPosition(), 0);  // no page after the first was shown
+}
+
 TEST_F(DirectoryPagesTest, NothingWithoutMatchingPages) {
     ASSERT_TRUE(output->printDirectoryPages(0));
     EXPECT_EQ(paper, "");
