@@ -65,11 +65,14 @@ bool PageOutput::applySaveAs(const SaveAsChoice& choice) {
     s.TO = static_cast<int16_t>(choice.to);
     const PageMemory& page = p_.decoder.page();
     switch (choice.format) {
-    case ExportText:
-        // Whole rows; rows outside the page are refused as a bad export.
-        if (p_.store.exportPageText(page, *host, 0, choice.from, kPageColumns, choice.to - choice.from)) return true;
+    case ExportText: {
+        // Whole rows; a last row up to 24 on a 20-row page means its last
+        // row, other rows outside the page are refused as a bad export.
+        const int to = choice.to <= kPageMaxRows ? std::min<int>(choice.to, page.rows) : choice.to;
+        if (p_.store.exportPageText(page, *host, 0, choice.from, kPageColumns, to - choice.from)) return true;
         p_.messages.showMessage(BoxError, MessageBadExportFile);
         return false;
+    }
     case ExportTiff: {
         if (p_.tiffStatus) p_.tiffStatus(true);
         const int written = exportTiff(p_.pages.files(), *host, p_.picture(false), pageAreaOf(page));

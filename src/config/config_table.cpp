@@ -105,7 +105,7 @@ const std::array<ConfigKey, ConfigKeyCount> ConfigKeyTable = {{
     text("EXTERN", &Settings::EXTERN, 99, "BTXSEITE.TXT", true),
     number("FORMAT", &Settings::FORMAT, 1),
     number("FROM", &Settings::FROM, 0),
-    number("TO", &Settings::TO, 23),
+    number("TO", &Settings::TO, 24),
     number("LINE_1", &Settings::LINE_1, 24),
     number("COLUMN_1", &Settings::COLUMN_1, 24),
     number("LENGTH_1", &Settings::LENGTH_1, 17),

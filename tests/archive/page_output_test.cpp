@@ -123,6 +123,13 @@ TEST_F(PageOutputTest, TextExportWritesWholeRowsAndAppendsOnRequest) {
     EXPECT_EQ(settings.FROM, 1);
     EXPECT_EQ(settings.TO, 24);
     EXPECT_TRUE(messages.shown.empty());
+
+    // A 20-row page: the last row 24 means its last row; nothing beyond it.
+    screen.show({0x1F, 0x2D, 0x42, 0x0C, 'Z'});
+    ASSERT_TRUE(output->applySaveAs(choice(ExportText, "C:\\SEITE.TXT", 0, 24, false)));
+    EXPECT_EQ(temp.read("seite.txt"), "Z" + std::string(39, ' ') + "\r\n" + repeat(empty, 19));
+    EXPECT_FALSE(output->applySaveAs(choice(ExportText, "C:\\SEITE.TXT", 20, 24, false)));
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(PageOutputTest, BadExportFilesAreMessage900AndChangeNothing) {
