@@ -1,0 +1,126 @@
+// The slide show and the directory commands in the real executable: pages
+// stored from the demo service, shown again in a show driven by keys or by
+// time, then the whole directory deleted and another one restored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+
+namespace zz {
+namespace {
+
+using e2e::RunDirectory;
+using e2e::RunResult;
+using e2e::messageText;
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The demo service's start page, the mosaic page and the character-set page,
+// stored in this order (the index sorted by time).
+void storeThreeDemoPages(const RunDirectory& dir) {
+    dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Decoder]\r\nDriver=DEMO.DRV\r\nDecoderno=40\r\nIndex=6\r\n"
+                              "[Page]\r\nSort=0\r\n");
+    RunResult r = dir.run(
+        "key Shift+F1\nwaitfor Demo-Dienst 10\nkey F4\n"
+        "text *11#\nwaitfor Mosaikgrafik 10\nkey F4\n"
+        "text *10#\nwaitfor Grundzeichensatz 10\nkey F4\nkey Shift+F2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x03\x00", 2));
+}
+
+TEST(SlideShow, KeyModeShowsTheOtherPagesAndGivesTheScreenBack) {
+    RunDirectory dir;
+    storeThreeDemoPages(dir);
+    // The dialog switched to key mode; each key brings the next page, and
+    // after the last one the round ends before the start page.
+    RunResult r = dir.run(
+        "key Alt+F6\nkey Alt+W\nkey Enter\n"
+        "waitfor Mosaikgrafik 5\ndump first.txt\nshot show.png\nkey Space\n"
+        "waitfor Grundzeichensatz 5\ndump second.txt\nkey Space\n"
+        "wait 5\nshot after.png\nkey PgDn\ndump next.txt\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(dir.read("first.txt"), "Mosaikgrafik")) << dir.read("first.txt");
+    EXPECT_TRUE(contains(dir.read("second.txt"), "Grundzeichensatz")) << dir.read("second.txt");
+    // The show ended on the start page: the next page is the mosaic page again.
+    EXPECT_TRUE(contains(dir.read("next.txt"), "Mosaikgrafik")) << dir.read("next.txt");
+    EXPECT_TRUE(contains(upper(dir.read("ZOZIZOZU.INI")), "DIAWAITKEY=1"));
+    // During the show the screen holds the page alone; afterwards the menu
+    // bar, panel and key bar are back.
+    EXPECT_NE(dir.read("show.png"), dir.read("after.png"));
+    EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x03\x00", 2));
+}
+
+TEST(SlideShow, TimedShowEndsOnEscAndDelInKeyModeDeletesThePage) {
+    RunDirectory dir;
+    storeThreeDemoPages(dir);
+    // Timed (the stored default of two seconds): Esc during the first page
+    // ends the show there, and paging goes on from that page.
+    RunResult r = dir.run("key Alt+F6\nkey Enter\nwaitfor Mosaikgrafik 5\nkey Esc\nwait 2\nkey PgDn\ndump next.txt\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(dir.read("next.txt"), "Grundzeichensatz")) << dir.read("next.txt");
+
+    // Key mode: Del and OK delete the mosaic page (1002.BLD); the show goes on.
+    r = dir.run(
+        "key Alt+F6\nkey Alt+W\nkey Enter\nwaitfor Mosaikgrafik 5\nkey Del\nkey Enter\n"
+        "waitfor Grundzeichensatz 5\ndump after.txt\nkey Space\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(dir.read("after.txt"), "Grundzeichensatz"));
+    EXPECT_TRUE(contains(r.err, messageText(159))) << r.err;
+    EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x02\x00", 2));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("STANDARD.BPV/1002.BLD")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("STANDARD.BPV/1003.BLD")));
+}
+
+TEST(SlideShow, AnEmptyDirectoryRefusesTheShow) {
+    RunDirectory dir;
+    RunResult r = dir.run("key Alt+F6\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, messageText(151))) << r.err;
+}
+
+TEST(DirectoryCommands, DeleteAllPagesThenRestoreADirectory) {
+    RunDirectory dir;
+    storeThreeDemoPages(dir);
+    dir.write("STANDARD.BPV/notiz.txt", "bleibt");
+    // Nein keeps everything; Ja deletes the archive's files. A foreign file
+    // keeps the directory, so the message tells that not all is gone.
+    RunResult r = dir.run("key Alt+V\ntext l\nkey Alt+N\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("STANDARD.BPV/1001.BLD")));
+    r = dir.run("key Alt+V\ntext l\nkey Alt+J\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, messageText(103))) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("STANDARD.BPV/1001.BLD")));
+    EXPECT_EQ(dir.read("STANDARD.BPV/notiz.txt"), "bleibt");
+
+    // Without the foreign file the directory goes, and the start directory's
+    // STANDARD.BPV comes back empty.
+    std::filesystem::remove(dir.file("STANDARD.BPV/notiz.txt"));
+    storeThreeDemoPages(dir);
+    r = dir.run("key Alt+V\ntext l\nkey Alt+J\nkey F4\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, messageText(103))) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("STANDARD.BPV/1002.BLD")));
+    // The page stored afterwards went into the new, empty directory.
+    EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x01\x00", 2));
+
+    // A page file the index does not know becomes visible by the restore.
+    dir.write("STANDARD.BPV/HELLO.BLD", "\x0c" "Hallo aus der Datei");
+    r = dir.run("key Alt+V\ntext r\nkey Alt+J\nkey PgDn\nkey PgDn\ndump a.txt\nkey PgDn\ndump b.txt\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x02\x00", 2));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("STANDARD.BPV/HELLO.BLD")));
+    EXPECT_TRUE(contains(dir.read("a.txt") + dir.read("b.txt"), "Hallo aus der Datei"));
+}
+
+}  // namespace
+}  // namespace zz
