@@ -542,8 +542,10 @@ void Program::changeDirectory(bool newDirectory) {
         // The folder that holds the current page directory.
         const std::string& index = settings_.PAGEDIR;
         const size_t directoryEnd = index.rfind('\\');
-        const size_t parentEnd = directoryEnd == std::string::npos ? std::string::npos : index.rfind('\\', directoryEnd - 1);
-        if (parentEnd != std::string::npos) browse = index.substr(0, parentEnd + 1);
+        if (directoryEnd != std::string::npos && directoryEnd > 0) {
+            const size_t parentEnd = index.rfind('\\', directoryEnd - 1);
+            if (parentEnd != std::string::npos) browse = index.substr(0, parentEnd + 1);
+        }
     }
     const std::string name = pages_->isOpen() ? dosUpper(utf8ToCp437Lossy(pages_->name(), '_')) : std::string();
     changeDirectoryDialog({*dialogs_, dos_, activeMessages_, name,

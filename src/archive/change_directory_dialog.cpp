@@ -31,7 +31,8 @@ bool changeDirectoryDialog(const DirectoryDialogParts& parts, std::string browse
     DialogEngine& dialogs = parts.dialogs;
     if (browsePath.empty() || browsePath.back() != '\\') browsePath += '\\';
     std::string name;
-    EditFieldData nameField{1, 2, 5, 12, 12, "Neues ^Verzeichnis: ", &name, &standardCharSets().directoryName, "G"};
+    EditFieldData nameField{
+        1, 2, 5, 12, 12, "Neues ^Verzeichnis: ", &name, &standardCharSets().directoryName, "G"};
     // The name field follows the list: a directory's name in capitals, nothing
     // for ".." and the drives.
     auto showEntry = [&dialogs](const std::string& entry) {

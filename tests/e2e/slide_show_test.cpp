@@ -30,9 +30,9 @@ void storeThreeDemoPages(const RunDirectory& dir) {
     dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Decoder]\r\nDriver=DEMO.DRV\r\nDecoderno=40\r\nIndex=6\r\n"
                               "[Page]\r\nSort=0\r\n");
     RunResult r = dir.run(
-        "key Shift+F1\nwaitfor Demo-Dienst 10\nkey F4\n"
-        "text *11#\nwaitfor Mosaikgrafik 10\nkey F4\n"
-        "text *10#\nwaitfor Grundzeichensatz 10\nkey F4\nkey Shift+F2\n");
+        "key Shift+F1\nwaitfor Bedienung 10\nwait 5\nkey F4\n"
+        "text *11#\nwaitfor Linien und Symbole 10\nkey F4\n"
+        "text *10#\nwaitfor Weitere Sonderzeichen 10\nkey F4\nkey Shift+F2\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x03\x00", 2));
 }
@@ -44,14 +44,14 @@ TEST(SlideShow, KeyModeShowsTheOtherPagesAndGivesTheScreenBack) {
     // after the last one the round ends before the start page.
     RunResult r = dir.run(
         "key Alt+F6\nkey Alt+W\nkey Enter\n"
-        "waitfor Mosaikgrafik 5\ndump first.txt\nshot show.png\nkey Space\n"
-        "waitfor Grundzeichensatz 5\ndump second.txt\nkey Space\n"
+        "waitfor Unterstreichungs-Attribut 5\ndump first.txt\nshot show.png\nkey Space\n"
+        "waitfor Weitere Sonderzeichen 5\ndump second.txt\nkey Space\n"
         "wait 5\nshot after.png\nkey PgDn\ndump next.txt\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(dir.read("first.txt"), "Mosaikgrafik")) << dir.read("first.txt");
-    EXPECT_TRUE(contains(dir.read("second.txt"), "Grundzeichensatz")) << dir.read("second.txt");
+    EXPECT_TRUE(contains(dir.read("first.txt"), "Unterstreichungs-Attribut")) << dir.read("first.txt");
+    EXPECT_TRUE(contains(dir.read("second.txt"), "Weitere Sonderzeichen")) << dir.read("second.txt");
     // The show ended on the start page: the next page is the mosaic page again.
-    EXPECT_TRUE(contains(dir.read("next.txt"), "Mosaikgrafik")) << dir.read("next.txt");
+    EXPECT_TRUE(contains(dir.read("next.txt"), "Unterstreichungs-Attribut")) << dir.read("next.txt");
     EXPECT_TRUE(contains(upper(dir.read("ZOZIZOZU.INI")), "DIAWAITKEY=1"));
     // During the show the screen holds the page alone; afterwards the menu
     // bar, panel and key bar are back.
@@ -64,16 +64,17 @@ TEST(SlideShow, TimedShowEndsOnEscAndDelInKeyModeDeletesThePage) {
     storeThreeDemoPages(dir);
     // Timed (the stored default of two seconds): Esc during the first page
     // ends the show there, and paging goes on from that page.
-    RunResult r = dir.run("key Alt+F6\nkey Enter\nwaitfor Mosaikgrafik 5\nkey Esc\nwait 2\nkey PgDn\ndump next.txt\n");
+    RunResult r = dir.run(
+        "key Alt+F6\nkey Enter\nwaitfor Unterstreichungs-Attribut 5\nkey Esc\nwait 2\nkey PgDn\ndump next.txt\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(dir.read("next.txt"), "Grundzeichensatz")) << dir.read("next.txt");
+    EXPECT_TRUE(contains(dir.read("next.txt"), "Weitere Sonderzeichen")) << dir.read("next.txt");
 
     // Key mode: Del and OK delete the mosaic page (1002.BLD); the show goes on.
     r = dir.run(
-        "key Alt+F6\nkey Alt+W\nkey Enter\nwaitfor Mosaikgrafik 5\nkey Del\nkey Enter\n"
-        "waitfor Grundzeichensatz 5\ndump after.txt\nkey Space\n");
+        "key Alt+F6\nkey Alt+W\nkey Enter\nwaitfor Unterstreichungs-Attribut 5\nkey Del\nkey Enter\n"
+        "waitfor Weitere Sonderzeichen 5\ndump after.txt\nkey Space\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(dir.read("after.txt"), "Grundzeichensatz"));
+    EXPECT_TRUE(contains(dir.read("after.txt"), "Weitere Sonderzeichen"));
     EXPECT_TRUE(contains(r.err, messageText(159))) << r.err;
     EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x02\x00", 2));
     EXPECT_FALSE(std::filesystem::exists(dir.file("STANDARD.BPV/1002.BLD")));
@@ -120,6 +121,21 @@ TEST(DirectoryCommands, DeleteAllPagesThenRestoreADirectory) {
     EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x02\x00", 2));
     EXPECT_FALSE(std::filesystem::exists(dir.file("STANDARD.BPV/HELLO.BLD")));
     EXPECT_TRUE(contains(dir.read("a.txt") + dir.read("b.txt"), "Hallo aus der Datei"));
+}
+
+TEST(DirectoryCommands, ChangeAndNewDirectoryMakeTheChosenOneCurrent) {
+    RunDirectory dir;
+    // F6: a new name below the working directory; the page stored next goes there.
+    RunResult r = dir.run("key F6\nkey Alt+V\ntext neu\nkey Enter\nkey F4\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.read("NEU/0000.INX").substr(0, 2), std::string("\x01\x00", 2));
+    EXPECT_TRUE(contains(dir.read("ZOZIZOZU.INI"), "\\NEU\\0000.INX")) << dir.read("ZOZIZOZU.INI");
+
+    // "Neu anlegen": the name field first, the list beside the current directory.
+    r = dir.run("key Alt+V\ntext n\ntext zweit\nkey Enter\nkey F4\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.read("ZWEIT/0000.INX").substr(0, 2), std::string("\x01\x00", 2));
+    EXPECT_EQ(dir.read("NEU/0000.INX").substr(0, 2), std::string("\x01\x00", 2));
 }
 
 }  // namespace
