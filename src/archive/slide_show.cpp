@@ -84,7 +84,10 @@ bool SlideShow::holdPage(int position) {
         return true;
     }
     const int seconds = std::clamp<int>(p_.settings.DIATIME, 0, kMaxStandSeconds);
-    const uint64_t until = p_.clock.elapsedTicks() + static_cast<uint64_t>(std::lround(seconds * kTicksPerSecond));
+    // At least one tick, so that even a zero time shows the page on the
+    // screen and a repeating show still waits between pages.
+    const long ticks = std::max(1L, std::lround(seconds * kTicksPerSecond));
+    const uint64_t until = p_.clock.elapsedTicks() + static_cast<uint64_t>(ticks);
     for (;;) {
         if (escapeWaiting()) return false;
         // Other keys do not shorten the wait; they are thrown away after the

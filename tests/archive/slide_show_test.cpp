@@ -195,6 +195,16 @@ TEST_F(SlideShowTest, PageChoiceAndUndersizedPages) {
     }
 }
 
+TEST_F(SlideShowTest, ZeroStandTimeStillShowsEachPageForATick) {
+    // Each page reaches the screen (a wait presents it) and Esc still ends it.
+    storePages("SS");
+    ui.settings.DIATIME = 0;
+    ui.settings.DIAREPEAT = 1;
+    escapeAfter = 4;
+    show.run();
+    EXPECT_EQ(seen, (std::vector<int>{2, 1, 2, 1}));
+}
+
 TEST_F(SlideShowTest, ARepeatThatFindsNothingToShowEnds) {
     storePages("SSS");
     ui.settings.DIAREPEAT = 1;
