@@ -561,7 +561,24 @@ void Program::deleteAllPages() {
     // Never the root, the start directory or the working directory.
     std::vector<std::string> refused{"/", homeHost_};
     if (auto working = dos_.hostPath(dos_.currentDirectory())) refused.push_back(*working);
-    if (!pages_->deletePageDirectory(refused)) {
+    // A window names each page file while it goes.
+    int column = 0, row = 0;
+    const bool window = dialogs_->openStatusWindow(column, row, 34, 5, "Verzeichnis l\x94schen");
+    uint64_t shownAt = clock_->elapsedTicks();
+    present();
+    const bool deleted = pages_->deletePageDirectory(refused, [&](const std::string& file) {
+        if (!window) return;
+        std::string line = "L\x94sche die Seite " + dosUpper(utf8ToCp437Lossy(file, '_'));
+        line.resize(30, ' ');
+        dialogs_->painter().text(column + 2, row + 3, line, settings_.DLGTEXTV, settings_.DLGTEXTH);
+        // At most one picture a tick: the window need not slow the work down.
+        if (clock_->elapsedTicks() != shownAt) {
+            shownAt = clock_->elapsedTicks();
+            present();
+        }
+    });
+    if (window) dialogs_->closeStatusWindow();
+    if (!deleted) {
         activeMessages_.showMessage(BoxError, MessageDirectoryNotDeleted);
         // What is left of it stays current; its pages can be restored.
         if (!pages_->isOpen()) openPageDirectory(settings_.PAGEDIR);
