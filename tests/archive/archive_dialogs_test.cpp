@@ -64,6 +64,16 @@ TEST_F(ChangeDirectoryTest, BrowsingDownAndUpAndOpeningAnExistingDirectory) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(ChangeDirectoryTest, DoubleClicksGoUpOnDotDotAndOpenADirectory) {
+    // The dialog sits centred on the 80 x 34 cells; its first list row is row 17.
+    h.host.click(26, 17);
+    h.host.click(26, 17);  // ".." with the name field empty: up to D:\ .
+    h.host.click(26, 17);
+    h.host.click(26, 17);  // "alt", its name in the field: opened.
+    EXPECT_TRUE(run(false, "D:\\ARCHIV\\"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"D:\\ALT"}));
+}
+
 TEST_F(ChangeDirectoryTest, ANewNameIsCreatedAndBecomesCurrent) {
     // The name field first, as for a new directory.
     h.host.text("neu");

@@ -283,5 +283,41 @@ TEST_F(SlideShowTest, PageNamesGoBelowThePage) {
     EXPECT_EQ(beside, 11 * 8 * 14);
 }
 
+TEST(SlideShowNames, TheNameRowLiesBelowThePageOnEveryAdapter) {
+    const std::pair<VideoAdapter, int> cases[] = {
+        {VideoAdapter::EGA, 24}, {VideoAdapter::Hercules, 24}, {VideoAdapter::VGA, 30}};
+    for (const auto& [adapter, row] : cases) {
+        SCOPED_TRACE(row);
+        testing::HeadlessUi ui{adapter, 1};
+        testing::TestScreen screen{adapter, MouseAreaRight};
+        screen.prim->setMenuFont(ui.font.data().data(), ui.font.data().size());
+        MemoryFileSystem files;
+        testing::RecordingMessages messages;
+        PageDirectory dir{files, messages};
+        PageStore store{dir, ui.settings};
+        ASSERT_EQ(dir.open(kDir, true), OpenResult::Created);
+        for (int i = 1; i <= 2; ++i) {
+            Decoder source;
+            receive(source, "\x0c" "Seite " + std::to_string(i));
+            ASSERT_TRUE(store.storePage("Seite " + std::to_string(i), StoreSnapshot, source, christmas(i), nullptr));
+        }
+        ui.settings.DIANAME = 1;
+        ui.settings.BITMAPV = 0;
+        ui.settings.BITMAPH = 15;
+        int lit = 0, litAbove = 0;
+        ui.host.whenScriptEnds = [&] {
+            const Framebuffer& fb = screen.fb;
+            for (int y = row * 14 - 14; y < std::min(row * 14 + 14, fb.height()); ++y)
+                for (int x = 240; x < 240 + 7 * 8; ++x) (y < row * 14 ? litAbove : lit) += fb.pixel(x, y) != 0;
+            ui.host.pushKey(KeyEsc);
+        };
+        SlideShow show{{dir, screen.renderer, *screen.prim, ui.settings, ui.input, ui.clock, messages, nullptr, {}, {}}};
+        show.run();
+        EXPECT_EQ(show.pagesShown(), 1);
+        EXPECT_GT(lit, 7 * 8 * 6);  // "Seite 2" on a light ground
+        EXPECT_EQ(litAbove, 0);     // the page ends above the name row
+    }
+}
+
 }  // namespace
 }  // namespace zz
