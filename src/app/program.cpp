@@ -8,6 +8,7 @@
 #include "app/command_tables.h"
 #include "app/menu_table.h"
 #include "archive/change_directory_dialog.h"
+#include "archive/directory_commands.h"
 #include "archive/slide_show.h"
 #include "archive/stored_page_view.h"
 #include "config/colour_clamp.h"
@@ -547,47 +548,26 @@ void Program::changeDirectory(bool newDirectory) {
             if (parentEnd != std::string::npos) browse = index.substr(0, parentEnd + 1);
         }
     }
-    const std::string name = pages_->isOpen() ? dosUpper(utf8ToCp437Lossy(pages_->name(), '_')) : std::string();
-    changeDirectoryDialog({*dialogs_, dos_, activeMessages_, name,
+    changeDirectoryDialog({*dialogs_, dos_, activeMessages_, shownDirectoryName(*pages_),
                            [this](const std::string& path) { return openPageDirectory(path); }},
                           browse, newDirectory);
 }
 
 void Program::deleteAllPages() {
-    if (!pages_->isOpen()) return;
-    const std::string question =
-        "Alle Seiten im Verzeichnis " + dosUpper(utf8ToCp437Lossy(pages_->name(), '_')) + " werden gel\x94scht!";
-    if (messageBox(*dialogs_, BoxTitleWarning | BoxFlagYesNo | BoxFlagHelp, {question}) != AnswerOk) return;
     // Never the root, the start directory or the working directory.
     std::vector<std::string> refused{"/", homeHost_};
     if (auto working = dos_.hostPath(dos_.currentDirectory())) refused.push_back(*working);
-    // A window names each page file while it goes.
-    int column = 0, row = 0;
-    const bool window = dialogs_->openStatusWindow(column, row, 34, 5, "Verzeichnis l\x94schen");
-    uint64_t shownAt = clock_->elapsedTicks();
-    present();
-    const bool deleted = pages_->deletePageDirectory(refused, [&](const std::string& file) {
-        if (!window) return;
-        std::string line = "L\x94sche die Seite " + dosUpper(utf8ToCp437Lossy(file, '_'));
-        line.resize(30, ' ');
-        dialogs_->painter().text(column + 2, row + 3, line, settings_.DLGTEXTV, settings_.DLGTEXTH);
-        // At most one picture a tick: the window need not slow the work down.
-        if (clock_->elapsedTicks() != shownAt) {
-            shownAt = clock_->elapsedTicks();
-            present();
-        }
-    });
-    if (window) dialogs_->closeStatusWindow();
-    if (!deleted) {
-        activeMessages_.showMessage(BoxError, MessageDirectoryNotDeleted);
+    const DeleteAllResult result = zz::deleteAllPages(
+        {*pages_, *dialogs_, activeMessages_, settings_, *clock_, std::move(refused), [this] { present(); }});
+    if (result == DeleteAllResult::Failed && !pages_->isOpen()) {
         // What is left of it stays current; its pages can be restored.
-        if (!pages_->isOpen()) openPageDirectory(settings_.PAGEDIR);
-        return;
+        openPageDirectory(settings_.PAGEDIR);
+    } else if (result == DeleteAllResult::Deleted) {
+        dos_.changeDirectory(homeDirectory_);
+        pageStore_->presetName({});
+        openPageDirectory(homeDirectory_ + "STANDARD.BPV");
+        mainLoop_->drawMainScreen();
     }
-    dos_.changeDirectory(homeDirectory_);
-    pageStore_->presetName({});
-    openPageDirectory(homeDirectory_ + "STANDARD.BPV");
-    mainLoop_->drawMainScreen();
 }
 
 void Program::restoreDirectory() {
