@@ -1,8 +1,10 @@
-// The page archive on the real file system: storing a page into a directory
-// that already holds n pages, opening a directory of n pages (reading and
-// sorting its index), and restoring the index of n page files.
+// The page archive on the real file system: storing, loading and deleting a
+// page in a directory that already holds n pages, opening a directory of n
+// pages (reading and sorting its index), restoring the index of n page
+// files, and rendering a whole directory of 512 pages with --render.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "archive/page_directory.h"
@@ -66,6 +68,45 @@ void BM_OpenDirectory(benchmark::State& state) {
     Archive archive(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(archive.dir.open(archive.path, true));
 }
+// Reads the page file of entry n/2 and replays it into the page memory.
+void BM_LoadPage(benchmark::State& state) {
+    Archive archive(static_cast<int>(state.range(0)));
+    std::string data;
+    const int position = archive.dir.index().count() / 2;
+    for (auto _ : state) {
+        archive.dir.readPageFile(position, data);
+        archive.decoder.replayStoredPage(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    }
+}
+BENCHMARK(BM_LoadPage)->Arg(5)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// Deletes the middle page of n (index written, file removed) and stores it
+// again outside the timing.
+void BM_DeletePage(benchmark::State& state) {
+    Archive archive(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        archive.dir.deletePage(archive.dir.index().count() / 2);
+        state.PauseTiming();
+        archive.store.storePage("Wieder", StoreSnapshot, archive.decoder, Archive::now(99999), nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeletePage)->Arg(5)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// The whole program rendering a directory of 512 stored pages to PNG and
+// text, as `zozizozu --render=DIR --png=OUT --text` from the shell.
+void BM_RenderDirectory(benchmark::State& state) {
+    Archive archive(512);
+    const std::string out = (archive.temp.path() / "out").string();
+    const std::string command = std::string(ZZ_EXECUTABLE) + " --render='" + archive.path + "' --png='" + out +
+                                "' --text --fonts='" + ZZ_RUN_DIR + "' >/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("the render failed");
+    state.counters["pages/s"] = benchmark::Counter(512.0 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_OpenDirectory)->Arg(5)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 void BM_RestoreDirectory(benchmark::State& state) {

@@ -35,6 +35,7 @@ constexpr FieldCommand kFieldCommands[] = {
     {0, C::Connect},             {1, C::Disconnect},      {3, C::PlainDisplay},           {2, C::Reveal},
     {51, C::KeepAlive},          {31, C::Colours},        {30, C::Quit},                  {32, C::DosShell},
     {33, C::LoadPage},           {58, C::NextStoredPage}, {56, C::PreviousStoredPage},    {34, C::StorePage},
+    {35, C::SavePageAs},  // "Export": the page saved as a file
     {36, C::DeletePages},        {37, C::CopyPages},      {38, C::ChangeDirectory},       {39, C::SlideShow},
     {42, C::SendShortDial},      {43, C::ChooseShortDialFile}, {61, C::MemoList},         {44, C::RunMacro},
     {46, userMacroCommand(0)},   {47, userMacroCommand(1)}, {48, userMacroCommand(2)},    {49, userMacroCommand(3)},

@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "app/start_options.h"
+#include "archive/page_folder_listing.h"
 #include "platform/executable_path.h"
 #include "platform/host_file_system.h"
 #include "platform/png_image.h"
@@ -59,6 +60,9 @@ int runBatchRender(const zz::CommandLine& cl) {
         return 2;
     }
     o.fontDirectory = fontDirectoryFor(cl, files);
+    o.pageFolders = [&files](const std::string& folder, std::vector<zz::NamedPage>& pages, std::string& error) {
+        return zz::listPageFolder(files, folder, pages, error);
+    };
     return zz::renderFiles(o, files);
 }
 

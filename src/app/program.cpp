@@ -500,6 +500,7 @@ void Program::prepareMainLoop() {
     showStartPage();
     pages_ = std::make_unique<PageDirectory>(files_, activeMessages_);
     pageStore_ = std::make_unique<PageStore>(*pages_, settings_);
+    makePageOutput();
     openPageDirectory(settings_.PAGEDIR);
     mainLoop_->setStoredPageCount([this] { return pages_->isOpen() ? pages_->index().count() : 0; });
     mainLoop_->setCommandHandler([this](Command command) { return archiveCommand(command); });
@@ -512,6 +513,9 @@ bool Program::archiveCommand(Command command) {
         // The name is made from the page; the recording counts only while online.
         pageStore_->storePage("", settings_.FORMAT, *decoder_, clock_->now(), recording_.page());
         return true;
+    case Command::SavePageAs: pageOutput_->savePageAs(); return true;
+    case Command::PrintPage: pageOutput_->printPage(); return true;
+    case Command::PrintDirectory: pageOutput_->printDirectoryListing(); return true;
     case Command::NextStoredPage: showNeighbourPage(1); return true;
     case Command::PreviousStoredPage: showNeighbourPage(-1); return true;
     case Command::SlideShow: slideShow(true); return true;
@@ -573,6 +577,29 @@ void Program::deleteAllPages() {
 void Program::restoreDirectory() {
     if (!pages_->isOpen() || !offerRestore()) return;
     openPageDirectory(settings_.PAGEDIR);
+}
+
+void Program::makePageOutput() {
+    printPicture_ = std::make_unique<PrintPicture>(files_, homeHost_);
+    PageOutputParts parts{settings_, activeMessages_, dos_, homeHost_, *pages_, *pageStore_, *decoder_, *renderer_,
+                          *clock_};
+    parts.dialogs = dialogs_.get();
+    parts.recording = [this] { return recording_.page(); };
+    parts.picture = [this](bool defaultColours) -> const Framebuffer& {
+        return printPicture_->draw(*decoder_, *framebuffer_, renderer_->settings(), renderer_->window(), defaultColours);
+    };
+    parts.escapePressed = [this] {
+        bool escape = false;
+        input_->pump();
+        while (input_->keyWaiting())
+            if (input_->takeKey() == KeyEsc) escape = true;
+        return escape;
+    };
+    parts.printerPort = [this](int port) { return printerPort(port); };
+    parts.tiffStatus = [this](bool writing) { connection_->showStatus(writing ? StatusTiff : StatusState); };
+    parts.messageText = [this](uint16_t number) { return messages_->text(number); };
+    parts.rightEdge = [this] { return renderer_->window().right; };
+    pageOutput_ = std::make_unique<PageOutput>(std::move(parts));
 }
 
 void Program::showNeighbourPage(int step) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/page_directory.h"
+#include "archive/page_output.h"
 #include "archive/page_recording.h"
 #include "archive/page_store.h"
 #include "access/built_in_drivers.h"
@@ -32,6 +33,7 @@
 #include "platform/printer_port.h"
 #include "platform/script_input.h"
 #include "platform/tick_clock.h"
+#include "print/print_picture.h"
 #include "decoder/cept_decoder.h"
 #include "screen/font_file.h"
 #include "screen/page_renderer.h"
@@ -122,6 +124,8 @@ private:
     // Shows the stored page `step` places after (or before) the current one,
     // wrapping at either end of the index.
     void showNeighbourPage(int step);
+    // The page output's ties to the screen, the keyboard and the printers.
+    void makePageOutput();
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
     bool reserve(std::vector<uint8_t>& buffer, size_t size);
@@ -194,6 +198,9 @@ private:
     std::unique_ptr<MainLoop> mainLoop_;
     std::unique_ptr<PageDirectory> pages_;
     std::unique_ptr<PageStore> pageStore_;
+    // Saving the page as a file, printing it and the directory.
+    std::unique_ptr<PrintPicture> printPicture_;
+    std::unique_ptr<PageOutput> pageOutput_;
     // The received bytes of the page on the screen, for storing it as received.
     PageRecording recording_{kMaxRecordedPageBytes};
     bool exiting_ = false;

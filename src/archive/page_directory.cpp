@@ -129,7 +129,7 @@ OpenResult PageDirectory::open(const std::string& hostDirectory, bool sortByName
 }
 
 bool PageDirectory::writePageIndex() {
-    if (!isOpen() || broken_ || files_.replaceFile(indexPath(), index_.encode()) != DosOk) {
+    if (!isOpen() || broken_ || files_.replaceFile(indexPath(), index_.encode(), ReplaceRules{.lockDirectory = true}) != DosOk) {
         messages_.showMessage(BoxError, MessageIndexNotWritten);
         return false;
     }

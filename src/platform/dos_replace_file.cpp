@@ -1,9 +1,13 @@
 #include "platform/dos_replace_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 namespace zz {
 
@@ -24,16 +28,21 @@ int DosReplaceFile::beginHost(const std::string& hostPath, const ReplaceRules& r
     }
     size_t slash = hostPath.rfind('/');
     if (slash == std::string::npos) return DosPathNotFound;
+    if (rules.lockDirectory && !lock(slash == 0 ? std::string("/") : hostPath.substr(0, slash))) return DosAccessDenied;
     // A leading point keeps the temporary file out of directory listings.
     const std::string stem = hostPath.substr(0, slash + 1) + ".~" + hostPath.substr(slash + 1) + "." +
                              std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         int r = file_.openHost(stem + std::to_string(attempt), DosOpenMode::CreateNew);
         if (r == DosFileExists) continue;
-        if (r != DosOk) return r;
+        if (r != DosOk) {
+            unlock();
+            return r;
+        }
         if (rules.permissions == ReplacedPermissions::OwnerOnly &&
             ::chmod(file_.hostPath().c_str(), S_IRUSR | S_IWUSR) != 0) {
             file_.discard();
+            unlock();
             return DosAccessDenied;
         }
         target_ = hostPath;
@@ -41,7 +50,27 @@ int DosReplaceFile::beginHost(const std::string& hostPath, const ReplaceRules& r
         failed_ = false;
         return DosOk;
     }
+    unlock();
     return DosAccessDenied;
+}
+
+bool DosReplaceFile::lock(const std::string& directory) {
+    lockFd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd_ < 0) return errno == EACCES;  // a directory we may not read: nothing to share it with
+    // Writers hold the lock for one file write; 3 s means one is stuck.
+    for (int tries = 0; tries < 300; ++tries) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        const timespec pause{0, 10'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    unlock();
+    return false;
+}
+
+void DosReplaceFile::unlock() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
+    lockFd_ = -1;
 }
 
 bool DosReplaceFile::write(const void* data, size_t count) {
@@ -61,11 +90,13 @@ bool DosReplaceFile::commit() {
     if (ok) ok = std::rename(temporary.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());
     target_.clear();
+    unlock();
     return ok;
 }
 
 void DosReplaceFile::abandon() {
     if (file_.isOpen()) file_.discard();
+    unlock();
     target_.clear();
     failed_ = false;
 }

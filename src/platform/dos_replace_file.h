@@ -22,6 +22,10 @@ struct ReplaceRules {
     // A file without write permission is read-only as on DOS and refused (5).
     // Without this only the directory decides, as for any renamed file.
     bool readOnlyRefuses = true;
+    // Another program replacing a file in the same directory waits while
+    // this one writes (flock on the directory); a lock held longer than a
+    // few seconds refuses the replacement (5).
+    bool lockDirectory = false;
 };
 
 class DosReplaceFile {
@@ -56,7 +60,11 @@ public:
     const std::string& targetHostPath() const { return target_; }
 
 private:
+    bool lock(const std::string& directory);
+    void unlock();
+
     DosFile file_;
+    int lockFd_ = -1;
     std::string target_;
     ReplaceRules rules_;
     bool failed_ = false;

@@ -233,8 +233,8 @@ void printGrey(Body& body, const Framebuffer& fb, bool nineNeedles, const Region
 
 }  // namespace
 
-bool printRegion(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int left, int top,
-                 int right, int bottom, int format) {
+bool sendRegion(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int left, int top,
+                int right, int bottom, int format) {
     std::string frame = "\x1B@";
     for (int i = 0; i < options.linesBefore; ++i) frame += kCrLf;
     job.send(frame);
@@ -259,18 +259,35 @@ bool printRegion(PrinterJob& job, const PrintSource& source, const PrintOptions&
     } else {
         for (int i = 0; i < options.linesAfter; ++i) job.send(kCrLf);
     }
+    return job.flush();
+}
+
+bool printRegion(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int left, int top,
+                 int right, int bottom, int format) {
+    sendRegion(job, source, options, left, top, right, bottom, format);
     return job.close();
 }
 
-bool printPageRows(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int rightEdge,
-                   int fromRow, int toRow, int format) {
+bool sendPageRows(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int rightEdge,
+                  int fromRow, int toRow, int format) {
     const PageMemory& page = source.page;
     const int rows = page.rows;
     const int from = std::clamp(fromRow, 1, rows + 1);
     const int to = std::clamp(toRow, from - 1, rows);
     const int top = page.originY + (from - 1) * page.cellHeight;
     const int bottom = page.originY + to * page.cellHeight;
-    return printRegion(job, source, options, page.originX, top, rightEdge, bottom, format);
+    return sendRegion(job, source, options, page.originX, top, rightEdge, bottom, format);
+}
+
+bool printPageRows(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int rightEdge,
+                   int fromRow, int toRow, int format) {
+    sendPageRows(job, source, options, rightEdge, fromRow, toRow, format);
+    return job.close();
+}
+
+bool printScreenPage(PrinterJob& job, const PrintSource& source, const Settings& settings, int rightEdge) {
+    return printPageRows(job, source, printOptionsFrom(settings), rightEdge, settings.PRINTFROM, settings.PRINTTO,
+                         settings.PRINTART);
 }
 
 }  // namespace zz

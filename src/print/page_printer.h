@@ -82,6 +82,10 @@ struct PrintSource {
 // after the last) in `format`. Answers true when the whole job reached the printer.
 bool printRegion(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int left, int top,
                  int right, int bottom, int format);
+// The same without ending the job, for runs that print several pages as one
+// job; false once the job has failed.
+bool sendRegion(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int left, int top,
+                int right, int bottom, int format);
 
 // Prints page rows `fromRow` to `toRow` (1-based, both included, as the
 // PRINTFROM and PRINTTO settings give them; clamped to the page's rows) from
@@ -89,5 +93,11 @@ bool printRegion(PrinterJob& job, const PrintSource& source, const PrintOptions&
 // but the frame is printed when no row remains.
 bool printPageRows(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int rightEdge,
                    int fromRow, int toRow, int format);
+bool sendPageRows(PrinterJob& job, const PrintSource& source, const PrintOptions& options, int rightEdge,
+                  int fromRow, int toRow, int format);
+
+// The page on the screen as the user prints it: rows PRINTFROM to PRINTTO
+// in the standard format PRINTART.
+bool printScreenPage(PrinterJob& job, const PrintSource& source, const Settings& settings, int rightEdge);
 
 }  // namespace zz

@@ -50,10 +50,6 @@ std::string joinPath(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
-// The regular files below a folder, as paths relative to it. Hidden names
-// (a leading dot) are left out; links to folders are not followed, so the
-// walk ends even where links form a circle. False when a folder on the way
-// cannot be read.
 // The named components of a path: empty ones and "." left out; an absolute
 // path begins with "/".
 void componentsOf(std::string_view path, std::vector<std::string_view>& parts) {
@@ -76,36 +72,64 @@ bool samePath(std::string_view a, std::string_view b) {
     return pa == pb;
 }
 
-// The regular files below a folder, as paths relative to it. Hidden names
-// (a leading dot) are left out, and so is the folder `skip` (the output
-// directory, whose images are no pages); links to folders are not followed,
-// so the walk ends even where links form a circle. False when a folder on
-// the way cannot be read.
-bool filesBelow(const FileSystem& files, const std::string& directory, const std::string& relative,
-                const std::string& skip, std::vector<std::string>& found, std::string& unreadable) {
+// One file to render and the path its outputs are named after.
+struct BatchInput {
+    std::string file;
+    std::string naming;      // the file itself, or a page folder's path and page name
+    bool keepName = false;   // a page name: nothing in it is an extension
+    // Folder walks sort by `key`, then `order`: the pages of a page folder
+    // share their folder's key and keep their own order.
+    std::string key;
+    std::size_t order = 0;
+};
+
+// A page folder's pages as inputs; false with `error` when it cannot list them.
+void addPageFolder(const std::string& namingFolder, std::vector<NamedPage>& pages, std::vector<BatchInput>& found) {
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        found.push_back({std::move(pages[i].file), joinPath(namingFolder, pages[i].name), true, namingFolder, i});
+}
+
+// The regular files below a folder, as inputs named by their paths relative
+// to it. Hidden names (a leading dot) are left out, and so is the folder
+// `skip` (the output directory, whose images are no pages); links to
+// folders are not followed, so the walk ends even where links form a
+// circle. A page folder on the way stands for its pages; one that cannot
+// list them is reported in `skipped` and the walk goes on. False when a
+// folder on the way cannot be read.
+bool filesBelow(const FileSystem& files, const BatchRenderOptions& o, const std::string& directory,
+                const std::string& relative, std::vector<BatchInput>& found, std::string& error,
+                std::string& skipped) {
+    const std::string here = joinPath(directory, relative);
+    std::vector<NamedPage> pages;
+    std::string why;
+    if (o.pageFolders && o.pageFolders(here, pages, why)) {
+        if (why.empty()) addPageFolder(relative, pages, found);
+        else skipped.append("zozizozu: ").append(why).append("\n");
+        return true;
+    }
     std::vector<DirectoryEntry> entries;
-    if (files.listDirectory(joinPath(directory, relative), entries) != DosOk) {
-        unreadable = joinPath(directory, relative);
+    if (files.listDirectory(here, entries) != DosOk) {
+        error = here + " cannot be read";
         return false;
     }
     for (const DirectoryEntry& e : entries) {
         if (e.name.front() == '.') continue;
         const std::string path = relative.empty() ? e.name : relative + "/" + e.name;
-        if (e.kind == DirectoryEntry::Kind::File) found.push_back(path);
+        if (e.kind == DirectoryEntry::Kind::File) found.push_back({path, path, false, path, 0});
         if (e.kind != DirectoryEntry::Kind::Directory) continue;
-        if (!skip.empty() && samePath(joinPath(directory, path), skip)) continue;
-        if (!filesBelow(files, directory, path, skip, found, unreadable)) return false;
+        if (!o.png.empty() && samePath(joinPath(directory, path), o.png)) continue;
+        if (!filesBelow(files, o, directory, path, found, error, skipped)) return false;
     }
     return true;
 }
 
 // How many leading folder components all paths share.
-std::size_t commonFolderDepth(const std::vector<std::string>& paths) {
+std::size_t commonFolderDepth(const std::vector<BatchInput>& inputs) {
     std::vector<std::string_view> first, other;
-    componentsOf(paths.front(), first);
+    componentsOf(inputs.front().naming, first);
     std::size_t depth = first.empty() ? 0 : first.size() - 1;
-    for (const std::string& path : paths) {
-        componentsOf(path, other);
+    for (const BatchInput& input : inputs) {
+        componentsOf(input.naming, other);
         const std::size_t folders = other.empty() ? 0 : other.size() - 1;
         depth = std::min(depth, folders);
         for (std::size_t i = 0; i < depth; ++i) {
@@ -119,11 +143,11 @@ std::size_t commonFolderDepth(const std::vector<std::string>& paths) {
 }
 
 // Where `input` goes below the output directory: its components after the
-// common ones, the extension replaced by `extension`. False when the result
-// would lie outside the output directory.
-bool outputPathFor(const std::string& directory, std::string_view input, std::size_t common, std::string_view extension,
-                   std::vector<std::string_view>& parts, std::string& out) {
-    componentsOf(input, parts);
+// common ones, the extension replaced (or, for a page name, followed) by
+// `extension`. False when the result would lie outside the output directory.
+bool outputPathFor(const std::string& directory, const BatchInput& input, std::size_t common,
+                   std::string_view extension, std::vector<std::string_view>& parts, std::string& out) {
+    componentsOf(input.naming, parts);
     out = directory;
     if (out.back() == '/') out.pop_back();
     for (std::size_t i = common; i < parts.size(); ++i) {
@@ -134,7 +158,7 @@ bool outputPathFor(const std::string& directory, std::string_view input, std::si
     }
     const std::size_t nameStart = out.rfind('/') + 1;
     const std::size_t dot = out.rfind('.');
-    if (dot != std::string::npos && dot > nameStart) out.resize(dot);
+    if (!input.keepName && dot != std::string::npos && dot > nameStart) out.resize(dot);
     out += extension;
     return true;
 }
@@ -233,7 +257,8 @@ public:
 
     BatchRenderer& renderer() { return batch_; }
 
-    void run(const std::string& file, PageOutcome& outcome) {
+    void run(const BatchInput& input, PageOutcome& outcome) {
+        const std::string& file = input.file;
         outcome.text.clear();
         outcome.errors.clear();
         outcome.failed = false;
@@ -246,7 +271,7 @@ public:
         if (plan_.images) {
             if (!plan_.toDirectory) {
                 pngPath_ = options_.png;
-            } else if (!outputPathFor(options_.png, file, plan_.commonDepth, ".png", parts_, pngPath_)) {
+            } else if (!outputPathFor(options_.png, input, plan_.commonDepth, ".png", parts_, pngPath_)) {
                 outcome.fail(file + ":", "its image would lie outside " + options_.png);
                 return;
             } else if (!makeParent(pngPath_)) {
@@ -260,7 +285,7 @@ public:
             if (plan_.images) {
                 text_.clear();
                 appendPageTextUtf8(batch_.page(), text_);
-                if (plan_.toDirectory) outputPathFor(options_.png, file, plan_.commonDepth, ".txt", parts_, txtPath_);
+                if (plan_.toDirectory) outputPathFor(options_.png, input, plan_.commonDepth, ".txt", parts_, txtPath_);
                 else txtPath_ = withExtension(options_.png, ".txt");
                 if (files_.writeFile(txtPath_, text_) != DosOk) outcome.fail(txtPath_, "cannot be written");
             } else {
@@ -310,28 +335,38 @@ std::string pageTextUtf8(const PageMemory& page) {
 int renderFiles(const BatchRenderOptions& options, FileSystem& files, std::ostream& out, std::ostream& err) {
     int result = 0;
     // Folders stand for the files below them.
-    std::vector<std::string> inputs;
+    std::vector<BatchInput> inputs;
     bool folders = false;
     for (const std::string& file : options.files) {
         if (!files.isDirectory(file)) {
-            inputs.push_back(file);
+            inputs.push_back({file, file, false, {}, 0});
             continue;
         }
         folders = true;
-        std::vector<std::string> found;
-        std::string unreadable;
-        if (!filesBelow(files, file, {}, options.png, found, unreadable)) {
-            err << "zozizozu: " << unreadable << " cannot be read\n";
+        std::vector<BatchInput> found;
+        std::string error, skipped;
+        const bool walked = filesBelow(files, options, file, {}, found, error, skipped);
+        err << skipped;
+        if (!skipped.empty()) result = 1;
+        if (!walked) {
+            err << "zozizozu: " << error << "\n";
             result = 1;
             continue;
         }
-        if (found.empty()) {
+        if (found.empty() && skipped.empty()) {
             err << "zozizozu: " << file << " holds no files\n";
             result = 1;
         }
-        // By the bytes of the whole relative path, not folder by folder.
-        std::sort(found.begin(), found.end());
-        for (const std::string& f : found) inputs.push_back(joinPath(file, f));
+        // By the bytes of the whole relative path, not folder by folder; a
+        // page folder's pages keep their own order.
+        std::sort(found.begin(), found.end(), [](const BatchInput& a, const BatchInput& b) {
+            return a.key != b.key ? a.key < b.key : a.order < b.order;
+        });
+        for (BatchInput& f : found) {
+            f.file = f.keepName ? f.file : joinPath(file, f.file);
+            f.naming = joinPath(file, f.naming);
+            inputs.push_back(std::move(f));
+        }
     }
     if (inputs.empty()) return result;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Headless rendering of CEPT files and stored page files to PNG and text, for
 // the command line: thousands of pages in one run with one set of objects.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -9,6 +10,18 @@
 #include "platform/framebuffer.h"
 
 namespace zz {
+
+// One page of a folder that names its pages itself (a page directory): the
+// file to render and the name its image and text take, without extension.
+struct NamedPage {
+    std::string file;  // host path
+    std::string name;  // a safe file name
+};
+
+// Answers whether a folder names its pages itself. When it does, `pages`
+// receives them in their order, or `error` says why they cannot be listed.
+using PageFolderLister =
+    std::function<bool(const std::string& folder, std::vector<NamedPage>& pages, std::string& error)>;
 
 struct BatchRenderOptions {
     // Host paths: raw CEPT or page files (T, S, D), or folders standing for
@@ -29,6 +42,9 @@ struct BatchRenderOptions {
     int mouseArea = 0;  // page layout as with that panel side
     // Rendering threads; 0 chooses two for many pages on a host with two cores.
     int threads = 0;
+    // Folders it recognises (given or met on the walk) stand for the pages
+    // it lists, and their outputs take the pages' names.
+    PageFolderLister pageFolders;
 };
 
 // Answers 0 when every file was rendered, 1 otherwise; problems are reported

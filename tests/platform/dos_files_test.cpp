@@ -1,14 +1,19 @@
 #include "platform/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_replace_file.h"
@@ -496,6 +501,40 @@ TEST_F(DosFilesTest, ReplaceFileWritesWholeFilesOrNothing) {
     EXPECT_FALSE(r.write("x"));
     EXPECT_FALSE(r.commit());
     EXPECT_EQ(content("ro.ini"), "ro");
+}
+
+TEST_F(DosFilesTest, ReplacingWithTheDirectoryLockWaitsForAnotherWriter) {
+    const ReplaceRules locked{.lockDirectory = true};
+    const std::string target = host("0000.INX");
+    // Another program writing in the directory: its own open description.
+    const int other = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::atomic<bool> released{false};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = true;
+        ::flock(other, LOCK_UN);
+    });
+    {
+        DosReplaceFile r;
+        ASSERT_EQ(r.beginHost(target, locked), DosOk);
+        EXPECT_TRUE(released);
+        // While this one writes, the other waits.
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_TRUE(r.write("index"));
+        EXPECT_TRUE(r.commit());
+    }
+    writer.join();
+    // Committed, the lock is free again; a writer that never lets go refuses.
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    DosReplaceFile stuck;
+    EXPECT_EQ(stuck.beginHost(target, locked), DosAccessDenied);
+    EXPECT_EQ(stuck.beginHost(target), DosOk);  // without the lock nobody waits
+    stuck.abandon();
+    ::close(other);
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "index");
 }
 
 }  // namespace
