@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "golden_image.h"
 #include "program_run.h"
 
 namespace zz {
@@ -53,9 +54,24 @@ TEST(SlideShow, KeyModeShowsTheOtherPagesAndGivesTheScreenBack) {
     // The show ended on the start page: the next page is the mosaic page again.
     EXPECT_TRUE(contains(dir.read("next.txt"), "Unterstreichungs-Attribut")) << dir.read("next.txt");
     EXPECT_TRUE(contains(upper(dir.read("ZOZIZOZU.INI")), "DIAWAITKEY=1"));
-    // During the show the screen holds the page alone; afterwards the menu
-    // bar, panel and key bar are back.
-    EXPECT_NE(dir.read("show.png"), dir.read("after.png"));
+    // During the show the screen holds the page alone: no menu bar, panel or
+    // key bar. Afterwards they are back.
+    const auto blackIn = [](const testing::TestImage& image, int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (image.rgb[static_cast<size_t>(y * image.width + x)] != 0) return false;
+        return true;
+    };
+    const testing::TestImage show = testing::readImage(dir.file("show.png").string());
+    const testing::TestImage after = testing::readImage(dir.file("after.png").string());
+    ASSERT_EQ(show.width, 640);
+    ASSERT_EQ(after.width, 640);
+    EXPECT_TRUE(blackIn(show, 0, 0, 639, 13));      // menu bar
+    EXPECT_TRUE(blackIn(show, 600, 118, 639, 165));  // the panel's status fields
+    EXPECT_TRUE(blackIn(show, 0, 440, 639, 479));   // key bar
+    EXPECT_FALSE(blackIn(after, 0, 0, 639, 13));
+    EXPECT_FALSE(blackIn(after, 600, 118, 639, 165));
+    EXPECT_FALSE(blackIn(after, 0, 440, 639, 479));
     EXPECT_EQ(dir.read("STANDARD.BPV/0000.INX").substr(0, 2), std::string("\x03\x00", 2));
 }
 
