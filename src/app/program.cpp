@@ -537,7 +537,7 @@ void Program::slideShow(bool withDialog) {
     pageStore_->presetName({});
     slideShowRunning_ = true;
     if (withDialog) slideShowDialog(*dialogs_, show, settings_, activeMessages_);
-    else show.run();
+    else show.runSlideShow();
     slideShowRunning_ = false;
 }
 

@@ -99,7 +99,7 @@ bool SlideShow::holdPage(int position) {
     }
 }
 
-void SlideShow::run() {
+void SlideShow::runSlideShow() {
     shown_ = 0;
     PageDirectory& pages = p_.pages;
     Settings& s = p_.settings;

@@ -47,7 +47,7 @@ public:
 
     // Runs the show with the options as they stand; the page reached last
     // stays the current one.
-    void run();
+    void runSlideShow();
     // How many pages the last run showed (a page shown twice counts twice).
     int pagesShown() const { return shown_; }
 

@@ -69,7 +69,7 @@ bool slideShowDialog(DialogEngine& dialogs, SlideShow& show, Settings& settings,
     settings.DIANAME = name;
     settings.DIAWAITKEY = waitKey;
     settings.DIAREPEAT = repeat;
-    show.run();
+    show.runSlideShow();
     return true;
 }
 

@@ -129,7 +129,7 @@ protected:
 TEST_F(SlideShowTest, WithoutRepeatTheRoundEndsBeforeTheStartPage) {
     // Page 1 current: pages 2 and 3, then the wrap to page 1 ends the show.
     storePages("SSS");
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen, (std::vector<int>{2, 3}));
     EXPECT_EQ(dir.currentPosition(), 0);
     // Without the panel for the show, with it again afterwards; the screen
@@ -144,7 +144,7 @@ TEST_F(SlideShowTest, WithoutRepeatTheRoundEndsBeforeTheStartPage) {
 TEST_F(SlideShowTest, OnePageWithoutRepeatShowsNothingButClearsAndRedraws) {
     storePages("S");
     screen.fb.clear(7);
-    show.run();
+    show.runSlideShow();
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(show.pagesShown(), 0);
     EXPECT_EQ(screen.fb.pixel(5, 5), 0);  // the whole screen went to colour 0
@@ -156,7 +156,7 @@ TEST_F(SlideShowTest, RepeatCyclesThroughTheStartPageUntilEsc) {
     storePages("SSS");
     ui.settings.DIAREPEAT = 1;
     escapeAfter = 5;
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen, (std::vector<int>{2, 3, 1, 2, 3}));
     // Esc ends the page's time at once: the last page was up for less than its second.
     EXPECT_LT(ui.clock.elapsedTicks() - appeared.back(), 18u);
@@ -188,7 +188,7 @@ TEST_F(SlideShowTest, PageChoiceAndUndersizedPages) {
         }
         ui.settings.DIAPAGES = static_cast<uint8_t>(c.choice);
         const uint64_t start = ui.clock.elapsedTicks();
-        show.run();
+        show.runSlideShow();
         EXPECT_EQ(seen, c.expected);
         // Pages passed over take no time: about one second per page shown.
         EXPECT_LT(ui.clock.elapsedTicks() - start, (c.expected.size() + 1) * 19);
@@ -201,7 +201,7 @@ TEST_F(SlideShowTest, ZeroStandTimeStillShowsEachPageForATick) {
     ui.settings.DIATIME = 0;
     ui.settings.DIAREPEAT = 1;
     escapeAfter = 4;
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen, (std::vector<int>{2, 1, 2, 1}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(SlideShowTest, ARepeatThatFindsNothingToShowEnds) {
     storePages("SSS");
     ui.settings.DIAREPEAT = 1;
     ui.settings.DIAPAGES = SlidesText;
-    show.run();
+    show.runSlideShow();
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(redraws, 1);
 }
@@ -218,7 +218,7 @@ TEST_F(SlideShowTest, TimedPagesStayTheirTimeWhateverKeyIsPressed) {
     storePages("SSS");
     ui.settings.DIATIME = 2;
     ui.host.keyAtWait(3, 'x');
-    show.run();
+    show.runSlideShow();
     ASSERT_EQ(seen, (std::vector<int>{2, 3}));
     EXPECT_GE(appeared[1] - appeared[0], 36u);
     EXPECT_FALSE(ui.host.keyWaiting());
@@ -230,7 +230,7 @@ TEST_F(SlideShowTest, KeyModeDeletesTheShownPageOnDelAndGoesOn) {
     dir.setCurrentPosition(2);
     ui.settings.DIAWAITKEY = 1;
     answers = {KeyDel, ' '};
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_EQ(messageNumbers(), (std::vector<uint16_t>{MessageDeleteShownPage}));
     ASSERT_EQ(dir.index().count(), 2);
@@ -244,7 +244,7 @@ TEST_F(SlideShowTest, KeyModeDeletesTheShownPageOnDelAndGoesOn) {
     ui.settings.DIAWAITKEY = 1;
     ui.settings.DIAREPEAT = 1;
     answers = {KeyDel, KeyDel};
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen, (std::vector<int>{2, 1}));
     EXPECT_EQ(dir.index().count(), 0);
 }
@@ -253,14 +253,14 @@ TEST_F(SlideShowTest, KeyModeEndsOnEscAndOnAQuitRequest) {
     storePages("SSS");
     ui.settings.DIAWAITKEY = 1;
     answers = {KeyEsc};
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen, (std::vector<int>{2}));
 
     fresh("2");
     storePages("SSS");
     ui.settings.DIAWAITKEY = 1;
     quitAfter = 1;
-    show.run();
+    show.runSlideShow();
     EXPECT_EQ(seen.size(), 1u);
     // The main loop still gets the request.
     EXPECT_TRUE(ui.host.quitRequested());
@@ -278,7 +278,7 @@ TEST_F(SlideShowTest, PageNamesGoBelowThePage) {
         beside = pixelsOf(240 + 7 * 8, 420, 11 * 8, 14, 0);
         ui.host.pushKey(KeyEsc);
     };
-    show.run();
+    show.runSlideShow();
     EXPECT_GT(named, 7 * 8 * 14 / 2);
     EXPECT_EQ(beside, 11 * 8 * 14);
 }
@@ -312,7 +312,7 @@ TEST(SlideShowNames, TheNameRowLiesBelowThePageOnEveryAdapter) {
             ui.host.pushKey(KeyEsc);
         };
         SlideShow show{{dir, screen.renderer, *screen.prim, ui.settings, ui.input, ui.clock, messages, nullptr, {}, {}}};
-        show.run();
+        show.runSlideShow();
         EXPECT_EQ(show.pagesShown(), 1);
         EXPECT_GT(lit, 7 * 8 * 6);  // "Seite 2" on a light ground
         EXPECT_EQ(litAbove, 0);     // the page ends above the name row
