@@ -7,6 +7,9 @@
 
 #include "app/command_tables.h"
 #include "app/menu_table.h"
+#include "archive/change_directory_dialog.h"
+#include "archive/directory_commands.h"
+#include "archive/slide_show.h"
 #include "archive/stored_page_view.h"
 #include "config/colour_clamp.h"
 #include "demo/demo_driver.h"
@@ -409,7 +412,7 @@ void Program::runMainLoop() {
     conn.setCommandFiles(&dos_, homeDirectory_);
     conn.setConnectWaitSeconds(commandLine_.options.connectWaitSeconds);
     // While a menu, dialog or box is open, reception and page flashing pause.
-    conn.hooks().windowOpen = [this] { return windows_->anyOpen(); };
+    conn.hooks().windowOpen = [this] { return windows_->anyOpen() || slideShowRunning_; };
     conn.hooks().applyFlashClocks = [this] {
         renderer_->settings().windowOpen = windows_->anyOpen();
         renderer_->flashStep();
@@ -436,7 +439,7 @@ void Program::runMainLoop() {
         // While a window is open received bytes wait in the driver: line
         // data must not wake the wait then.
         std::vector<int> fds;
-        if (!windows_->anyOpen()) lines_->collect(fds);
+        if (!windows_->anyOpen() && !slideShowRunning_) lines_->collect(fds);
         return fds;
     });
 
@@ -515,8 +518,65 @@ bool Program::archiveCommand(Command command) {
     case Command::PrintDirectory: pageOutput_->printDirectoryListing(); return true;
     case Command::NextStoredPage: showNeighbourPage(1); return true;
     case Command::PreviousStoredPage: showNeighbourPage(-1); return true;
+    case Command::SlideShow: slideShow(true); return true;
+    case Command::ChangeDirectory: changeDirectory(false); return true;
+    case Command::NewDirectory: changeDirectory(true); return true;
+    case Command::DeleteAllPages: deleteAllPages(); return true;
+    case Command::RestoreDirectory: restoreDirectory(); return true;
     default: return false;
     }
+}
+
+void Program::slideShow(bool withDialog) {
+    SlideShow show({*pages_, *renderer_, *primitives_, settings_, *inputWait_, *clock_, activeMessages_, mouse_.get(),
+                    [this] {
+                        layout_ = makeScreenLayout(adapter_, panelSideFromSetting(settings_.MOUSEAREA));
+                        renderer_->applyLayout(pageLayoutFor(adapter_, settings_.MOUSEAREA));
+                    },
+                    [this] { mainLoop_->drawMainScreen(); }});
+    pageStore_->presetName({});
+    slideShowRunning_ = true;
+    if (withDialog) slideShowDialog(*dialogs_, show, settings_, activeMessages_);
+    else show.runSlideShow();
+    slideShowRunning_ = false;
+}
+
+void Program::changeDirectory(bool newDirectory) {
+    std::string browse = dos_.currentDirectory();
+    if (newDirectory) {
+        // The folder that holds the current page directory.
+        const std::string& index = settings_.PAGEDIR;
+        const size_t directoryEnd = index.rfind('\\');
+        if (directoryEnd != std::string::npos && directoryEnd > 0) {
+            const size_t parentEnd = index.rfind('\\', directoryEnd - 1);
+            if (parentEnd != std::string::npos) browse = index.substr(0, parentEnd + 1);
+        }
+    }
+    changeDirectoryDialog({*dialogs_, dos_, activeMessages_, shownDirectoryName(*pages_),
+                           [this](const std::string& path) { return openPageDirectory(path); }},
+                          browse, newDirectory);
+}
+
+void Program::deleteAllPages() {
+    // Never the root, the start directory or the working directory.
+    std::vector<std::string> refused{"/", homeHost_};
+    if (auto working = dos_.hostPath(dos_.currentDirectory())) refused.push_back(*working);
+    const DeleteAllResult result = zz::deleteAllPages(
+        {*pages_, *dialogs_, activeMessages_, settings_, *clock_, std::move(refused), [this] { present(); }});
+    if (result == DeleteAllResult::Failed && !pages_->isOpen()) {
+        // What is left of it stays current; its pages can be restored.
+        openPageDirectory(settings_.PAGEDIR);
+    } else if (result == DeleteAllResult::Deleted) {
+        dos_.changeDirectory(homeDirectory_);
+        pageStore_->presetName({});
+        openPageDirectory(homeDirectory_ + "STANDARD.BPV");
+        mainLoop_->drawMainScreen();
+    }
+}
+
+void Program::restoreDirectory() {
+    if (!pages_->isOpen() || !offerRestore()) return;
+    openPageDirectory(settings_.PAGEDIR);
 }
 
 void Program::makePageOutput() {

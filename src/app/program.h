@@ -114,6 +114,13 @@ private:
     bool offerRestore();
     // The archive's commands of the main loop; false for any other command.
     bool archiveCommand(Command command);
+    // The slide show, with its dialog first or with the stored options.
+    void slideShow(bool withDialog);
+    // "Verzeichnis wechseln"; for a new directory the list starts beside the
+    // current page directory and the name field has the focus.
+    void changeDirectory(bool newDirectory);
+    void deleteAllPages();
+    void restoreDirectory();
     // Shows the stored page `step` places after (or before) the current one,
     // wrapping at either end of the index.
     void showNeighbourPage(int step);
@@ -197,6 +204,8 @@ private:
     // The received bytes of the page on the screen, for storing it as received.
     PageRecording recording_{kMaxRecordedPageBytes};
     bool exiting_ = false;
+    // Received bytes wait in the driver while the slide show runs.
+    bool slideShowRunning_ = false;
 };
 
 }  // namespace zz

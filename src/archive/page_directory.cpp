@@ -275,7 +275,8 @@ bool PageDirectory::restorePageDirectory(bool sortByName) {
     return allMoved;
 }
 
-bool PageDirectory::deletePageDirectory(const std::vector<std::string>& refused) {
+bool PageDirectory::deletePageDirectory(const std::vector<std::string>& refused,
+                                        const std::function<void(const std::string& fileName)>& deleting) {
     if (!isOpen()) return false;
     for (const std::string& r : refused)
         if (withoutTrailingSlash(r) == directory_) return false;
@@ -292,6 +293,7 @@ bool PageDirectory::deletePageDirectory(const std::vector<std::string>& refused)
     for (const DirectoryEntry& e : listing) {
         if (e.kind != DirectoryEntry::Kind::File) continue;
         if (!numberOfPageFileName(e.name) && !isOwnTemporary(e.name)) continue;
+        if (deleting) deleting(e.name);
         if (files_.removeFile(directory + "/" + e.name) != DosOk) ok = false;
     }
     return files_.removeDirectory(directory) == DosOk && ok;

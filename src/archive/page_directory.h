@@ -9,6 +9,7 @@
 // names them, the index is replaced whole, and removing a page changes the
 // index before the file goes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,8 +126,10 @@ public:
     // own temporary files, then the directory when nothing else is left in
     // it. Refuses any directory in `refused` (the root, the home and working
     // directories). False when anything stays; the caller shows message 103.
-    // Afterwards no directory is current.
-    bool deletePageDirectory(const std::vector<std::string>& refused);
+    // Afterwards no directory is current. `deleting` hears of each file
+    // before it goes.
+    bool deletePageDirectory(const std::vector<std::string>& refused,
+                             const std::function<void(const std::string& fileName)>& deleting = {});
 
     FileSystem& files() { return files_; }
     MessageSink& messages() { return messages_; }

@@ -55,9 +55,13 @@ void InputWait::syncInsertLock() {
     if (cursor_) cursor_->setInsertMode(host_.insertLock());
 }
 
-uint16_t InputWait::waitForInput(uint16_t mask) {
+uint16_t InputWait::waitForInput(uint16_t mask) { return wait(mask, nullptr); }
+
+uint16_t InputWait::waitForInputUntil(uint16_t mask, uint64_t tick) { return wait(mask, &tick); }
+
+uint16_t InputWait::wait(uint16_t mask, const uint64_t* deadline) {
     // Nothing could ever end a wait for nothing.
-    if ((mask & (EventAny | EventQuit)) == 0) return 0;
+    if ((mask & (EventAny | EventQuit)) == 0 && !deadline) return 0;
     const uint16_t pointerMask = mask & EventAnyPointer;
     uint16_t result = 0;
     bool blocked = false;
@@ -74,6 +78,10 @@ uint16_t InputWait::waitForInput(uint16_t mask) {
         // A word that holds only what earlier calls reported (a held button)
         // is answered after one blocking pass, so loops over it do not spin.
         if (result != 0 && (key || quit || (result & fresh_) || blocked)) break;
+        if (deadline && clock_.elapsedTicks() >= *deadline) {
+            result = 0;
+            break;
+        }
         blockUntilNextTick();
         blocked = true;
     }

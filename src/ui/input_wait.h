@@ -56,6 +56,9 @@ public:
     // in order. A call whose answer holds nothing new blocks for up to one
     // tick first, so callers that loop while a button is held do not spin.
     uint16_t waitForInput(uint16_t mask);
+    // The same, but answers 0 once the clock has reached `tick` with nothing
+    // to report (timed waits that input may end early).
+    uint16_t waitForInputUntil(uint16_t mask, uint64_t tick);
 
     // The next key code; runs the background work until one is waiting.
     // A change of the Insert lock redraws a visible text cursor in its form.
@@ -83,6 +86,7 @@ private:
     // Folds queued pointer events into the event word, stopping at the first
     // new transition inside `mask` so that later ones wait for the next call.
     void takePointerEvents(uint16_t mask);
+    uint16_t wait(uint16_t mask, const uint64_t* deadline);
     void syncInsertLock();
     void runBackground();
     void blockUntilNextTick();
