@@ -52,9 +52,9 @@ TEST(SavePrint, SaveAsWritesTheDemoPageAsTextAndPicture) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find(messageText(900)), std::string::npos) << r.err;
 
-    // FROM 0 and TO 23: 23 whole rows of 40 characters.
+    // FROM 0 and TO 24 (the defaults): the page's 24 whole rows of 40 characters.
     const std::vector<std::string> lines = crLfLines(dir.read("SEITE.TXT"));
-    ASSERT_EQ(lines.size(), 23u);
+    ASSERT_EQ(lines.size(), 24u);
     for (const std::string& line : lines) EXPECT_EQ(line.size(), 40u);
     EXPECT_NE(lines[0].find("Demo-Dienst"), std::string::npos) << lines[0];
 
