@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/page_dialogs.h"
 #include "archive/page_directory.h"
 #include "archive/page_recording.h"
 #include "archive/page_store.h"
@@ -115,6 +116,9 @@ private:
     // Shows the stored page `step` places after (or before) the current one,
     // wrapping at either end of the index.
     void showNeighbourPage(int step);
+    // The copy dialog's target: the host path of the index of the directory
+    // typed (created when needed), or empty after a message.
+    std::string prepareCopyTarget(const std::string& typed);
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
     bool reserve(std::vector<uint8_t>& buffer, size_t size);
@@ -187,6 +191,7 @@ private:
     std::unique_ptr<MainLoop> mainLoop_;
     std::unique_ptr<PageDirectory> pages_;
     std::unique_ptr<PageStore> pageStore_;
+    std::unique_ptr<PageDialogs> pageDialogs_;
     // The received bytes of the page on the screen, for storing it as received.
     PageRecording recording_{kMaxRecordedPageBytes};
     bool exiting_ = false;
