@@ -20,7 +20,7 @@ namespace {
 
 using L = PageDialogLayout;
 
-constexpr uint8_t kNoMemoryForDialog = 12;
+constexpr uint16_t kNoMemoryForDialog = 12;
 
 std::string trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -99,6 +99,10 @@ public:
         def_.controls = refs_;
         def_.paint = [this](DialogEngine& e, const DialogDef& d) { paint(e, d); };
     }
+
+    // The paint callback and the controls point into the object.
+    PageListDialog(const PageListDialog&) = delete;
+    PageListDialog& operator=(const PageListDialog&) = delete;
 
     bool marks() const { return kind_ == Kind::Delete || kind_ == Kind::Copy; }
     DialogDef& def() { return def_; }

@@ -62,7 +62,7 @@ bool copyPageTo(PageDirectory& source, const std::string& targetIndexPath, int p
     FileSystem& files = source.files();
     MessageSink& messages = source.messages();
     auto fail = [&](uint16_t cause) {
-        if (cause) messages.showMessage(cause == MessageTargetFull ? BoxInformation : BoxError, cause);
+        if (cause) messages.showMessage(BoxError, cause);
         messages.showMessage(BoxError, MessagePagesNotCopied);
         return false;
     };
