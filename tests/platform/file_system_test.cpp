@@ -364,6 +364,19 @@ TEST(HostFileSystem, LinksInListings) {
               (std::vector<DirectoryEntry>{{"dangling", K::Other}, {"link.cpt", K::File}, {"loop", K::Other}}));
 }
 
+// On the host a directory reached through a link is the same directory (a
+// page copy into it would be a copy into the directory itself).
+TEST(HostFileSystem, SameFileThroughALink) {
+    const testing::TempDirectory temp("zz_fs_same");
+    const fs::path& root = temp.path();
+    fs::create_directory(root / "PAGES");
+    fs::create_directory_symlink(root / "PAGES", root / "alias");
+    HostFileSystem files;
+    EXPECT_TRUE(files.sameFile((root / "PAGES").string(), (root / "alias").string()));
+    EXPECT_TRUE(files.sameFile((root / "PAGES").string(), (root / "alias" / "..").string() + "/PAGES"));
+    EXPECT_FALSE(files.sameFile((root / "PAGES").string(), root.string()));
+}
+
 // Only in memory can a write fail half way on purpose.
 TEST(MemoryFileSystem, FailingWritesKeepWhatAReplaceWouldReplace) {
     MemoryFileSystem files;
