@@ -501,6 +501,11 @@ void Program::prepareMainLoop() {
     pages_ = std::make_unique<PageDirectory>(files_, activeMessages_);
     pageStore_ = std::make_unique<PageStore>(*pages_, settings_);
     makePageOutput();
+    pageDialogs_ = std::make_unique<PageDialogs>(PageDialogParts{
+        *dialogs_, *pages_, activeMessages_, settings_,
+        [this](int position) { showStoredPageAt(*pages_, *renderer_, position); },
+        [this] { pageStore_->presetName({}); },
+        [this](const std::string& typed) { return prepareCopyTarget(typed); }});
     openPageDirectory(settings_.PAGEDIR);
     mainLoop_->setStoredPageCount([this] { return pages_->isOpen() ? pages_->index().count() : 0; });
     mainLoop_->setCommandHandler([this](Command command) { return archiveCommand(command); });
@@ -516,6 +521,10 @@ bool Program::archiveCommand(Command command) {
     case Command::SavePageAs: pageOutput_->savePageAs(); return true;
     case Command::PrintPage: pageOutput_->printPage(); return true;
     case Command::PrintDirectory: pageOutput_->printDirectoryListing(); return true;
+    case Command::LoadPage: pageDialogs_->loadPageDialog(); return true;
+    case Command::DeletePages: pageDialogs_->deletePagesDialog(); return true;
+    case Command::CopyPages: pageDialogs_->copyPagesDialog(); return true;
+    case Command::RenamePage: pageDialogs_->renamePageDialog(); return true;
     case Command::NextStoredPage: showNeighbourPage(1); return true;
     case Command::PreviousStoredPage: showNeighbourPage(-1); return true;
     case Command::SlideShow: slideShow(true); return true;
@@ -608,6 +617,18 @@ void Program::showNeighbourPage(int step) {
     // A name set for the next store belonged to the page that is going.
     pageStore_->presetName({});
     showStoredPageAt(*pages_, *renderer_, ((pages_->currentPosition() + step) % count + count) % count);
+}
+
+std::string Program::prepareCopyTarget(const std::string& typed) {
+    const std::string indexPath = pageIndexPath(typed, dos_.currentDirectory());
+    const size_t slash = indexPath.rfind('\\');
+    const std::string directory = slash == std::string::npos ? std::string() : indexPath.substr(0, slash);
+    std::string host;
+    if (directory.empty() || dos_.resolve(directory, true, host) != 0) {
+        activeMessages_.showMessage(BoxError, MessageDirectoryUnusable);
+        return {};
+    }
+    return preparePageCopyTarget(files_, activeMessages_, host, settings_.SORT != 0);
 }
 
 bool Program::openPageDirectory(const std::string& path) {

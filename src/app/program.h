@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/page_dialogs.h"
 #include "archive/page_directory.h"
 #include "archive/page_output.h"
 #include "archive/page_recording.h"
@@ -126,6 +127,9 @@ private:
     void showNeighbourPage(int step);
     // The page output's ties to the screen, the keyboard and the printers.
     void makePageOutput();
+    // The copy dialog's target: the host path of the index of the directory
+    // typed (created when needed), or empty after a message.
+    std::string prepareCopyTarget(const std::string& typed);
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
     bool reserve(std::vector<uint8_t>& buffer, size_t size);
@@ -201,6 +205,7 @@ private:
     // Saving the page as a file, printing it and the directory.
     std::unique_ptr<PrintPicture> printPicture_;
     std::unique_ptr<PageOutput> pageOutput_;
+    std::unique_ptr<PageDialogs> pageDialogs_;
     // The received bytes of the page on the screen, for storing it as received.
     PageRecording recording_{kMaxRecordedPageBytes};
     bool exiting_ = false;

@@ -68,6 +68,13 @@ public:
     virtual int removeDirectory(const std::string& hostPath) = 0;
     // The time a regular file was last written, in seconds since 1970 (UTC).
     virtual bool modificationTime(const std::string& hostPath, int64_t& seconds) const = 0;
+    // Gives a regular file that time of last writing, as a copy keeps its
+    // original's date: 0; 2 or 3 when it is missing; 5 when it is no regular
+    // file or the time cannot be set.
+    virtual int setModificationTime(const std::string& hostPath, int64_t seconds) = 0;
+    // True when both paths name one existing file or directory, however they
+    // are spelt ("a/./b", "a//b", "x/../a/b", and on the host links too).
+    virtual bool sameFile(const std::string& first, const std::string& second) const = 0;
 };
 
 }  // namespace zz

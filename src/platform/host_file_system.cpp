@@ -158,4 +158,18 @@ bool HostFileSystem::modificationTime(const std::string& hostPath, int64_t& seco
     return true;
 }
 
+int HostFileSystem::setModificationTime(const std::string& hostPath, int64_t seconds) {
+    struct stat st;
+    if (!statOf(hostPath, st)) return errno == ENOTDIR ? DosPathNotFound : errno == ENOENT ? DosFileNotFound : DosAccessDenied;
+    if (!S_ISREG(st.st_mode)) return DosAccessDenied;
+    // The access time stays as it is.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+    return ::utimensat(AT_FDCWD, hostPath.c_str(), times, 0) == 0 ? DosOk : DosAccessDenied;
+}
+
+bool HostFileSystem::sameFile(const std::string& first, const std::string& second) const {
+    struct stat a, b;
+    return statOf(first, a) && statOf(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace zz

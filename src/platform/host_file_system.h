@@ -18,6 +18,8 @@ public:
     int removeFile(const std::string& hostPath) override;
     int removeDirectory(const std::string& hostPath) override;
     bool modificationTime(const std::string& hostPath, int64_t& seconds) const override;
+    int setModificationTime(const std::string& hostPath, int64_t seconds) override;
+    bool sameFile(const std::string& first, const std::string& second) const override;
 };
 
 }  // namespace zz

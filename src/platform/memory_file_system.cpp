@@ -13,6 +13,29 @@ std::string normal(const std::string& hostPath) {
     return path;
 }
 
+// The path with "." and empty components taken out and ".." applied, as a
+// host without links would resolve it.
+std::string lexicallyNormal(const std::string& hostPath) {
+    const bool absolute = !hostPath.empty() && hostPath[0] == '/';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= hostPath.size()) {
+        size_t end = hostPath.find('/', start);
+        if (end == std::string::npos) end = hostPath.size();
+        const std::string part = hostPath.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!absolute) parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string path = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) path += (i ? "/" : "") + parts[i];
+    return path;
+}
+
 std::string parentOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
@@ -178,10 +201,23 @@ int MemoryFileSystem::listDirectory(const std::string& hostPath, std::vector<Dir
     return DosOk;
 }
 
-void MemoryFileSystem::setModificationTime(const std::string& hostPath, int64_t seconds) {
+int MemoryFileSystem::setModificationTime(const std::string& hostPath, int64_t seconds) {
     std::lock_guard lock(mutex_);
     auto it = nodes_.find(normal(hostPath));
-    if (it != nodes_.end()) it->second.modified = seconds;
+    if (it == nodes_.end()) {
+        const int r = parentResult(hostPath);
+        return r == DosOk ? DosFileNotFound : r;
+    }
+    if (it->second.kind != Kind::File) return DosAccessDenied;
+    if (writesFail_) return DosAccessDenied;
+    it->second.modified = seconds;
+    return DosOk;
+}
+
+bool MemoryFileSystem::sameFile(const std::string& first, const std::string& second) const {
+    std::lock_guard lock(mutex_);
+    const std::string a = lexicallyNormal(first), b = lexicallyNormal(second);
+    return a == b && find(a) != nullptr;
 }
 
 int MemoryFileSystem::renameFile(const std::string& from, const std::string& to, bool replace) {

@@ -25,8 +25,6 @@ public:
     void addDevice(const std::string& hostPath);
     // Every write from now on fails (a full disk) until switched off again.
     void setWritesFail(bool fail) { writesFail_ = fail; }
-    // The time a file reports as last written (files start at 0).
-    void setModificationTime(const std::string& hostPath, int64_t seconds);
 
     // Inspecting: the contents and permissions of a file, nothing when there
     // is no such file; every path held, in order.
@@ -46,6 +44,10 @@ public:
     int removeFile(const std::string& hostPath) override;
     int removeDirectory(const std::string& hostPath) override;
     bool modificationTime(const std::string& hostPath, int64_t& seconds) const override;
+    // Files start at time 0; setting up may give them another.
+    int setModificationTime(const std::string& hostPath, int64_t seconds) override;
+    // Paths are compared after "." and ".." and doubled slashes are taken out.
+    bool sameFile(const std::string& first, const std::string& second) const override;
 
 private:
     enum class Kind { File, Directory, Device };

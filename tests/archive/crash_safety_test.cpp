@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/page_file.h"
+#include "archive/page_operations.h"
 #include "archive_fixture.h"
 
 namespace zz::test {
@@ -40,6 +41,9 @@ public:
     int removeDirectory(const std::string& path) override {
         return live() ? MemoryFileSystem::removeDirectory(path) : DosAccessDenied;
     }
+    int setModificationTime(const std::string& path, int64_t seconds) override {
+        return live() ? MemoryFileSystem::setModificationTime(path, seconds) : DosAccessDenied;
+    }
 
 private:
     bool live() { return left_-- > 0; }
@@ -47,6 +51,32 @@ private:
 };
 
 using Operation = std::function<void(PageDirectory&, PageStore&, Settings&, Decoder&)>;
+
+// The directory that copies go to; it holds one page of its own.
+const string kCopyTarget = "/home/u/ZIEL";
+
+// The index of `directory` names only files that exist, and every page of
+// `before` is still there whole, except `deleted`.
+void checkDirectory(const MemoryFileSystem& files, const string& directory, const PageIndex& before, bool pagesMayGo,
+                    int deleted, const string& where) {
+    const auto index = files.contents(directory + "/0000.INX");
+    PageIndex after;
+    if (index) {
+        ASSERT_EQ(after.decode(*index), IndexReadResult::Ok) << where;
+        for (const PageIndexEntry& e : after.entries())
+            EXPECT_TRUE(files.isFile(directory + "/" + pageFileName(e.number)))
+                << where << ": index names missing " << e.number;
+    } else {
+        EXPECT_TRUE(pagesMayGo) << where << ": index gone";
+    }
+    if (pagesMayGo) return;
+    for (const PageIndexEntry& e : before.entries()) {
+        if (e.number == deleted) continue;
+        const auto page = files.contents(directory + "/" + pageFileName(e.number));
+        ASSERT_TRUE(page.has_value()) << where << ": lost " << e.number;
+        EXPECT_EQ(page->size(), 32u + 2300u + 4805u) << where;
+    }
+}
 
 // Sets up three stored pages and a raw page nobody indexed, runs the
 // operation with a kill after every possible number of changes and checks
@@ -67,9 +97,16 @@ void killDuring(const char* what, const Operation& operation, bool pagesMayGo = 
             for (const char* name : {"Alpha", "Beta", "Gamma"})
                 ASSERT_TRUE(store.storePage(name, StoreSnapshot, decoder, christmas(), nullptr));
         }
+        {
+            PageDirectory target(files, messages);
+            PageStore store(target, settings);
+            ASSERT_EQ(target.open(kCopyTarget, true), OpenResult::Created);
+            ASSERT_TRUE(store.storePage("Ziel", StoreSnapshot, decoder, christmas(), nullptr));
+        }
         files.addFile(kDir + "/HELLO.BLD", "\x0c" "raw");
-        PageIndex before;
+        PageIndex before, targetBefore;
         ASSERT_EQ(before.decode(*files.contents(kDir + "/0000.INX")), IndexReadResult::Ok);
+        ASSERT_EQ(targetBefore.decode(*files.contents(kCopyTarget + "/0000.INX")), IndexReadResult::Ok);
 
         DyingFileSystem dying(changes);
         for (const string& p : files.paths())
@@ -80,24 +117,9 @@ void killDuring(const char* what, const Operation& operation, bool pagesMayGo = 
         ASSERT_NE(dir.open(kDir, true), OpenResult::Failed);
         operation(dir, store, settings, decoder);
 
-        const auto index = dying.contents(kDir + "/0000.INX");
-        PageIndex after;
-        if (index) {
-            ASSERT_EQ(after.decode(*index), IndexReadResult::Ok) << what << " killed after " << changes;
-            for (const PageIndexEntry& e : after.entries())
-                EXPECT_TRUE(dying.isFile(kDir + "/" + pageFileName(e.number)))
-                    << what << " killed after " << changes << ": index names missing " << e.number;
-        } else {
-            EXPECT_TRUE(pagesMayGo) << what << " killed after " << changes << ": index gone";
-        }
-        if (!pagesMayGo) {
-            for (const PageIndexEntry& e : before.entries()) {
-                if (e.number == deleted) continue;
-                const auto page = dying.contents(kDir + "/" + pageFileName(e.number));
-                ASSERT_TRUE(page.has_value()) << what << " killed after " << changes << ": lost " << e.number;
-                EXPECT_EQ(page->size(), 32u + 2300u + 4805u) << what << " killed after " << changes;
-            }
-        }
+        const string where = string(what) + " killed after " + std::to_string(changes);
+        checkDirectory(dying, kDir, before, pagesMayGo, deleted, where);
+        checkDirectory(dying, kCopyTarget, targetBefore, false, 0, where + " (copy target)");
         if (!dying.died()) return;  // the operation ran to its end
     }
     FAIL() << what << " never ended";
@@ -120,6 +142,26 @@ TEST(ArchiveCrashSafety, DeletingAPage) {
     // Beta, the second by name, is page 1002.
     killDuring(
         "delete a page", [](PageDirectory& dir, PageStore&, Settings&, Decoder&) { dir.deletePage(1); }, false, 1002);
+}
+
+TEST(ArchiveCrashSafety, CopyingPages) {
+    killDuring("copy", [](PageDirectory& dir, PageStore&, Settings&, Decoder&) {
+        int copied = 0;
+        while (copied < 3 && copyPageTo(dir, kCopyTarget + "/0000.INX", copied)) ++copied;
+        // Unless killed, every copy arrives.
+        if (!static_cast<DyingFileSystem&>(dir.files()).died()) {
+            EXPECT_EQ(copied, 3);
+        }
+    });
+}
+
+TEST(ArchiveCrashSafety, RenamingAPage) {
+    killDuring("rename", [](PageDirectory& dir, PageStore&, Settings&, Decoder&) {
+        const bool renamed = renamePage(dir, 1, "Neu", true);
+        if (!static_cast<DyingFileSystem&>(dir.files()).died()) {
+            EXPECT_TRUE(renamed);
+        }
+    });
 }
 
 TEST(ArchiveCrashSafety, Restoring) {

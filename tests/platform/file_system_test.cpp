@@ -283,6 +283,64 @@ TEST_P(FileSystemAlike, RenamingAndRemoving) {
     EXPECT_EQ(files().removeDirectory(path("sub")), DosPathNotFound);
 }
 
+TEST_P(FileSystemAlike, SettingModificationTimes) {
+    struct Case {
+        const char* rel;
+        int64_t seconds;
+        int result;
+    };
+    const Case cases[] = {
+        {"a.txt", 86400, DosOk},
+        {"a.txt", 1700000000, DosOk},
+        {"ro.txt", 1000, DosOk},  // the time, not the contents, changes
+        {"missing", 1000, DosFileNotFound},
+        {"nodir/x", 1000, DosFileNotFound},
+        {"a.txt/x", 1000, DosPathNotFound},
+        {"sub", 1000, DosAccessDenied},
+        {"pipe", 1000, DosAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(files().setModificationTime(path(c.rel), c.seconds), c.result);
+        int64_t seconds = -1;
+        if (c.result == DosOk) {
+            EXPECT_TRUE(files().modificationTime(path(c.rel), seconds));
+            EXPECT_EQ(seconds, c.seconds);
+        }
+    }
+    // A rename keeps the time.
+    ASSERT_EQ(files().renameFile(path("a.txt"), path("b.txt"), false), DosOk);
+    int64_t seconds = -1;
+    EXPECT_TRUE(files().modificationTime(path("b.txt"), seconds));
+    EXPECT_EQ(seconds, 1700000000);
+}
+
+TEST_P(FileSystemAlike, SameFileHoweverSpelt) {
+    w().file("sub/f", "x");
+    struct Case {
+        const char* first;
+        const char* second;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a.txt", "a.txt", true},
+        {"a.txt", "./a.txt", true},
+        {"sub", "sub/", true},
+        {"sub", "sub/.", true},
+        {"sub/f", "sub//f", true},
+        {"sub/f", "sub/../sub/f", true},
+        {"sub", "sub/../sub", true},
+        {"a.txt", "keep.ini", false},
+        {"sub", "sub/f", false},
+        {"missing", "missing", false},
+        {"missing", "./missing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        EXPECT_EQ(files().sameFile(path(c.first), path(c.second)), c.same);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, FileSystemAlike,
                          ::testing::Values(WorldMaker([] { return std::make_unique<HostWorld>(); }),
                                            WorldMaker([] { return std::make_unique<MemoryWorld>(); })),
@@ -304,6 +362,19 @@ TEST(HostFileSystem, LinksInListings) {
     using K = DirectoryEntry::Kind;
     EXPECT_EQ(entries,
               (std::vector<DirectoryEntry>{{"dangling", K::Other}, {"link.cpt", K::File}, {"loop", K::Other}}));
+}
+
+// On the host a directory reached through a link is the same directory (a
+// page copy into it would be a copy into the directory itself).
+TEST(HostFileSystem, SameFileThroughALink) {
+    const testing::TempDirectory temp("zz_fs_same");
+    const fs::path& root = temp.path();
+    fs::create_directory(root / "PAGES");
+    fs::create_directory_symlink(root / "PAGES", root / "alias");
+    HostFileSystem files;
+    EXPECT_TRUE(files.sameFile((root / "PAGES").string(), (root / "alias").string()));
+    EXPECT_TRUE(files.sameFile((root / "PAGES").string(), (root / "alias" / "..").string() + "/PAGES"));
+    EXPECT_FALSE(files.sameFile((root / "PAGES").string(), root.string()));
 }
 
 // Only in memory can a write fail half way on purpose.
