@@ -2,6 +2,7 @@
 // page archive: afterwards every page the index named before is still there,
 // and the index names only files that exist.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -26,6 +27,11 @@ std::string readHost(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+ino_t inode(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 std::string pageFile(int number) { return std::to_string(number) + ".BLD"; }
 
 // Names from the time of day with seconds: stores within one second replace
@@ -33,9 +39,24 @@ std::string pageFile(int number) { return std::to_string(number) + ".BLD"; }
 const char* const kConfig =
     "\xF7 ZOZIZOZU \xF7\r\n[Page]\r\nLine_1=0\r\nDate=1\r\nTime=1\r\nOverwrite=1\r\nFormat=1\r\n";
 
+// Checks a page directory after a kill: a sound index that names only
+// existing page files. Answers the index.
+PageIndex checkedIndex(const fs::path& archive, const std::string& when) {
+    PageIndex index;
+    EXPECT_EQ(index.decode(readHost(archive / "0000.INX")), IndexReadResult::Ok) << when;
+    for (const PageIndexEntry& e : index.entries())
+        EXPECT_TRUE(fs::is_regular_file(archive / pageFile(e.number)))
+            << when << ": the index names a missing " << e.number;
+    return index;
+}
+
+enum class Deletes { None, Some };
+
 // Runs `script` over and over, killing the program after a different delay
-// each time, and checks the archive after every kill.
-void killWhileWorking(const char* what, const std::string& script) {
+// each time, and checks the archive (and the copy target KOPIE, when there
+// is one) after every kill. Unless the script deletes pages, every page the
+// index named before the run must still be there.
+void killWhileWorking(const char* what, const std::string& script, Deletes deletes = Deletes::None) {
     RunDirectory dir;
     dir.write("ZOZIZOZU.INI", kConfig);
     // Three pages to start with.
@@ -48,6 +69,7 @@ void killWhileWorking(const char* what, const std::string& script) {
         PageIndex before;
         ASSERT_EQ(before.decode(readHost(archive / "0000.INX")), IndexReadResult::Ok) << what;
         ASSERT_GE(before.count(), 1);
+        const ino_t inodeBefore = inode(archive / "0000.INX");
         RunningProgram program(dir, script);
         // Start-up takes some milliseconds; the kills spread over the work.
         const int delay = 20 + static_cast<int>((random.step() >> 16) % 400);
@@ -55,16 +77,15 @@ void killWhileWorking(const char* what, const std::string& script) {
         program.signal(SIGKILL);
         if (program.wait(10) == -1) ++killedAt;
 
-        PageIndex after;
-        ASSERT_EQ(after.decode(readHost(archive / "0000.INX")), IndexReadResult::Ok)
-            << what << ", killed after " << delay << " ms";
-        for (const PageIndexEntry& e : after.entries())
-            EXPECT_TRUE(fs::is_regular_file(archive / pageFile(e.number)))
-                << what << ", killed after " << delay << " ms: the index names a missing " << e.number;
-        changed = changed || !(after.entries() == before.entries());
+        const std::string when = std::string(what) + ", killed after " + std::to_string(delay) + " ms";
+        const PageIndex after = checkedIndex(archive, when);
+        if (fs::exists(dir.file("KOPIE/0000.INX"))) checkedIndex(dir.file("KOPIE"), when + " (copy target)");
+        // Every write of an index replaces its file.
+        changed = changed || inode(archive / "0000.INX") != inodeBefore || fs::exists(dir.file("KOPIE/0000.INX"));
+        if (deletes == Deletes::Some) continue;
         for (const PageIndexEntry& e : before.entries()) {
             const std::string page = readHost(archive / pageFile(e.number));
-            EXPECT_GE(page.size(), 32u) << what << ", killed after " << delay << " ms: lost " << e.number;
+            EXPECT_GE(page.size(), 32u) << when << ": lost " << e.number;
         }
     }
     // Most runs must really have been cut off, or the test proves nothing.
@@ -72,10 +93,31 @@ void killWhileWorking(const char* what, const std::string& script) {
     EXPECT_TRUE(changed) << what << ": the archive never changed before a kill";
 }
 
-TEST(ArchiveKilled, WhileStoringAndOverwritingPages) {
+std::string repeated(const std::string& keys, int times) {
     std::string script;
-    for (int i = 0; i < 400; ++i) script += "key F4\n";
-    killWhileWorking("storing", script);
+    for (int i = 0; i < times; ++i) script += keys;
+    return script;
+}
+
+TEST(ArchiveKilled, WhileStoringAndOverwritingPages) { killWhileWorking("storing", repeated("key F4\n", 400)); }
+
+TEST(ArchiveKilled, WhileRenamingPages) {
+    killWhileWorking("renaming", repeated("key Ctrl+F5\nkey Ctrl+Y\ntext Neu\nkey Enter\n"
+                                          "key Ctrl+F5\nkey Down\nkey Ctrl+Y\ntext Anders\nkey Enter\n",
+                                          100));
+}
+
+TEST(ArchiveKilled, WhileCopyingPages) {
+    killWhileWorking("copying", repeated("key Alt+F5\nkey Alt+M\nkey Alt+V\ntext kopie\nkey Enter\n", 100));
+}
+
+TEST(ArchiveKilled, WhileRestoringTheIndex) {
+    killWhileWorking("restoring", repeated("key Alt+V\ntext r\nkey Alt+J\n", 200));
+}
+
+TEST(ArchiveKilled, WhileStoringAndDeletingPages) {
+    killWhileWorking("deleting", repeated("key F4\nkey F4\nkey Shift+F5\nkey Alt+M\nkey Enter\nkey Enter\n", 100),
+                     Deletes::Some);
 }
 
 }  // namespace
