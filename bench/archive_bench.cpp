@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/page_directory.h"
+#include "archive/page_operations.h"
 #include "archive/page_store.h"
 #include "common/message_sink.h"
 #include "config/config_table.h"
@@ -106,6 +107,14 @@ void BM_RenderDirectory(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The page list of the dialogs, with the marks column: one item per page,
+// each page file looked at for its kind.
+void BM_ListPages(benchmark::State& state) {
+    Archive archive(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(fillPageList(archive.dir, true));
+}
+BENCHMARK(BM_ListPages)->Arg(5)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_OpenDirectory)->Arg(5)->Arg(512)->Unit(benchmark::kMicrosecond);
 
