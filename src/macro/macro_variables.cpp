@@ -4,15 +4,15 @@
 
 namespace zz {
 
-VariableTable::VariableTable() : slots_(kMacroVariableSlots) {}
+VariableTable::VariableTable() : keys_(kMacroVariableSlots), slots_(kMacroVariableSlots) {}
 
 int VariableTable::findVariable(std::string_view name, int& slot) const {
     name = macroVariableName(name);
     int freeSlot = -1;
     for (int i = 0; i < kMacroVariableSlots; ++i) {
-        const Slot& s = slots_[static_cast<std::size_t>(i)];
-        if (s.used) {
-            if (s.variable.name == name) {
+        const Key& k = keys_[static_cast<std::size_t>(i)];
+        if (k.used) {
+            if (k.name == name) {
                 slot = i;
                 return 0;
             }
@@ -29,39 +29,41 @@ const MacroVariable* VariableTable::find(std::string_view name) const {
     return findVariable(name, slot) == 0 ? &at(slot) : nullptr;
 }
 
+MacroVariable& VariableTable::store(int slot, std::string_view name, MacroVariableType type) {
+    Key& k = keys_[static_cast<std::size_t>(slot)];
+    k.used = true;
+    k.name.assign(macroVariableName(name));
+    MacroVariable& v = slots_[static_cast<std::size_t>(slot)];
+    v.name = k.name;
+    v.type = type;
+    return v;
+}
+
 int VariableTable::setString(std::string_view name, std::string_view value) {
     int slot = -1;
-    const int r = findVariable(name, slot);
-    if (r == MacroErrorVariableTableFull) return r;
-    Slot& s = slots_[static_cast<std::size_t>(slot)];
-    s.used = true;
-    s.variable.name.assign(macroVariableName(name));
-    s.variable.type = MacroVariableType::String;
-    s.variable.number = 0;
-    s.variable.text.assign(value.substr(0, value.find('\0')));
+    if (findVariable(name, slot) == MacroErrorVariableTableFull) return MacroErrorVariableTableFull;
+    MacroVariable& v = store(slot, name, MacroVariableType::String);
+    v.number = 0;
+    v.text.assign(value.substr(0, value.find('\0')));  // the value may be this variable's own text
     return MacroOk;
 }
 
 int VariableTable::setNumber(std::string_view name, int16_t value) {
     int slot = -1;
-    const int r = findVariable(name, slot);
-    if (r == MacroErrorVariableTableFull) return r;
-    Slot& s = slots_[static_cast<std::size_t>(slot)];
-    s.used = true;
-    s.variable.name.assign(macroVariableName(name));
-    s.variable.type = MacroVariableType::Number;
-    s.variable.number = value;
-    s.variable.text.clear();
+    if (findVariable(name, slot) == MacroErrorVariableTableFull) return MacroErrorVariableTableFull;
+    MacroVariable& v = store(slot, name, MacroVariableType::Number);
+    v.number = value;
+    v.text.clear();
     return MacroOk;
 }
 
 bool VariableTable::inUse(int slot) const {
-    return slot >= 0 && slot < kMacroVariableSlots && slots_[static_cast<std::size_t>(slot)].used;
+    return slot >= 0 && slot < kMacroVariableSlots && keys_[static_cast<std::size_t>(slot)].used;
 }
 
 void VariableTable::setNumberAt(int slot, int16_t value) {
     if (!inUse(slot)) return;
-    MacroVariable& v = slots_[static_cast<std::size_t>(slot)].variable;
+    MacroVariable& v = slots_[static_cast<std::size_t>(slot)];
     v.type = MacroVariableType::Number;
     v.number = value;
     v.text.clear();
@@ -69,12 +71,12 @@ void VariableTable::setNumberAt(int slot, int16_t value) {
 
 int VariableTable::count() const {
     int n = 0;
-    for (const Slot& s : slots_) n += s.used ? 1 : 0;
+    for (const Key& k : keys_) n += k.used ? 1 : 0;
     return n;
 }
 
 void VariableTable::clear() {
-    for (Slot& s : slots_) s.used = false;
+    for (Key& k : keys_) k.used = false;
 }
 
 }  // namespace zz

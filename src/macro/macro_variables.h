@@ -50,18 +50,22 @@ public:
 
     // Slots in table order (for loops that keep a slot, and for listing).
     bool inUse(int slot) const;
-    const MacroVariable& at(int slot) const { return slots_[static_cast<std::size_t>(slot)].variable; }
+    const MacroVariable& at(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
     // Sets the number of a slot in use (it becomes a number variable).
     void setNumberAt(int slot, int16_t value);
     int count() const;
     void clear();
 
 private:
-    struct Slot {
+    // The names apart from the values, so that a lookup walks 4 KB, not 80.
+    struct Key {
         bool used = false;
-        MacroVariable variable;
+        FixedText<kMacroVariableNameLength> name;
     };
-    std::vector<Slot> slots_;
+    MacroVariable& store(int slot, std::string_view name, MacroVariableType type);
+
+    std::vector<Key> keys_;
+    std::vector<MacroVariable> slots_;
 };
 
 // EF1 ... EF9: 254 characters each.
