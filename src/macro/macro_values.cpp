@@ -1,5 +1,6 @@
 #include "macro/macro_values.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "macro/macro_environment.h"
@@ -305,7 +306,7 @@ bool MacroEvaluator::twoLetterName(TermValue& t, int& result) {
             if (environment_.connectionState() != 1) return literal("00.00.00");
             int64_t s = environment_.secondsSinceConnect();
             if (s < 0) s = 0;
-            if (s > 99 * 3600 + 3599) s = 99 * 3600 + 3599;  // two digits of hours
+            if (s > INT32_MAX) s = INT32_MAX;
             char buffer[32];
             return literal(twoDigits(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
                                      static_cast<int>(s % 60), ':', buffer));

@@ -450,7 +450,7 @@ TEST_F(MacroValuesTest, TwoLetterNamesThatChangeOrFail) {
     env.onlineSeconds = -5;
     EXPECT_EQ(term("OZ").text, "00:00:00");
     env.onlineSeconds = int64_t{1} << 40;
-    EXPECT_EQ(term("OZ").text, "99:59:59");
+    EXPECT_EQ(term("OZ").text, "596523:14:07");  // hours keep all their digits
     EXPECT_EQ(term("ON").number, 1);
     env.state = -1;
     EXPECT_EQ(term("OZ").text, "00.00.00");
