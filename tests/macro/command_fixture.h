@@ -1,0 +1,43 @@
+#pragma once
+// Runs macro command lines as the interpreter hands them over: the first
+// word is looked up in the command words, the rest goes to the commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_command_host.h"
+#include "fake_macro_environment.h"
+#include "macro/macro_commands.h"
+#include "macro/macro_keywords.h"
+#include "macro/macro_line.h"
+
+namespace zz::testing {
+
+class MacroCommandTest : public ::testing::Test {
+public:
+    MacroCommandTest() { host.memory.addDirectory("/D"); }
+    int run(std::string_view line) {
+        const MacroLineText text = normalisedMacroLine(line);
+        MacroCursor cursor(text.view());
+        MacroToken word;
+        nextMacroToken(cursor, word);
+        MacroCommandCall call{findKeyword(word.view(), KeywordsCommand), cursor, state, eval};
+        const int r = commands.run(call);
+        values.rawBytes = false;
+        return r;
+    }
+    std::string text(std::string_view name) {
+        const MacroVariable* v = values.variables.find(name);
+        return v && v->type == MacroVariableType::String ? std::string(v->text.view()) : "<none>";
+    }
+    std::string file(const std::string& name) { return host.memory.contents("/D/" + name).value_or("<none>"); }
+
+    FakeCommandHost host;
+    MacroValues values;
+    FakeMacroEnvironment env;
+    MacroEvaluator eval{values, env};
+    MacroRunState state;
+    HostMacroCommands commands{host};
+};
+
+}  // namespace zz::testing

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "macro/macro_errors.h"
+
+using namespace zz;
+using zz::testing::MacroCommandTest;
+
+namespace {
+
+using PageCommandsTest = MacroCommandTest;
+
+TEST_F(PageCommandsTest, PagesByNameOrNumber) {
+    host.pages = {"Wetter", "Boerse", "Sport"};
+    host.current = 1;
+    struct Case {
+        const char* line;
+        int result;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"SEITE LADEN", 0, "show 1"},
+        {"SEITE LADEN \"Sport\"", 0, "show 2"},
+        {"SEITE LADEN 1", 0, "show 0"},
+        {"SEITE LADEN 0", MacroErrorPageNotFound, nullptr},
+        {"SEITE LADEN 4", MacroErrorPageNotFound, nullptr},
+        {"SEITE LADEN \"Kino\"", MacroErrorPageNotFound, nullptr},
+        {"SEITE SPEICHERN", 0, "store "},
+        {"SEITE SPEICHERN \"Neu\"", 0, "store Neu"},
+        {"SEITE SPEICHERN 3", MacroErrorArgumentKind, nullptr},
+        {"SEITE DRUCKEN", 0, "printscreen"},
+        {"SEITE LOESCHEN", 0, "delete 1"},
+        {"SEITE LOESCHEN 3", 0, "delete 2"},
+        {"SEITE LOESCHEN 9", MacroErrorPageNotFound, nullptr},
+        {"SEITE UMBENENNEN 2 \"Kurse\"", 0, "rename Kurse 1"},
+        {"SEITE UMBENENNEN \"Wetter\" 5", MacroErrorArgumentKind, nullptr},
+        {"SEITE UMBENENNEN \"Kino\" \"x\"", MacroErrorPageNotFound, nullptr},
+        {"SEITE UMBENENNEN", MacroErrorArgumentMissing, nullptr},
+        {"SEITE KOPIEREN \"Sport\" \"C:\\ALT\"", 0, "copy C:\\ALT 2"},
+        {"SEITE QUATSCH", MacroErrorNoSubWord, nullptr},
+        {"VERZEICHNIS DRUCKEN", 0, "printdir"},
+        {"VERZEICHNIS LOESCHEN", 0, "deletedir"},
+        {"VERZEICHNIS WECHSELN \"C:\\ALT\"", 0, "chdir C:\\ALT"},
+        {"VERZEICHNIS WECHSELN 3", MacroErrorArgumentKind, nullptr},
+        {"VERZEICHNIS LISTEN", 0, "list"},
+        {"VERZEICHNIS RESTAURIEREN", 0, "restore"},
+        {"VERZEICHNIS DIASHOW", 0, "slides 15 all"},
+        {"VERZEICHNIS DIASHOW 5 0", 0, "slides 5 all"},
+        {"VERZEICHNIS DIASHOW 5 1", 0, "slides 5 graphic"},
+        {"VERZEICHNIS DIASHOW \"5\"", MacroErrorArgumentKind, nullptr},
+        {"VERZEICHNIS QUATSCH", MacroErrorNoSubWord, nullptr},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        EXPECT_EQ(run(c.line), c.result) << c.line;
+        if (c.call) {
+            ASSERT_EQ(host.calls.size(), 1u) << c.line;
+            EXPECT_EQ(host.calls[0], c.call) << c.line;
+        } else {
+            EXPECT_TRUE(host.calls.empty()) << c.line;
+        }
+    }
+    ASSERT_EQ(run("SEITE SUCHEN \"Boerse\""), 0);
+    EXPECT_EQ(values.found, 2);
+    ASSERT_EQ(run("SEITE SUCHEN \"Kino\""), 0);
+    EXPECT_EQ(values.found, 0);
+}
+
+TEST_F(PageCommandsTest, AnEmptyDirectoryShowsNothing) {
+    host.calls.clear();
+    EXPECT_EQ(run("SEITE LADEN"), 0);
+    EXPECT_EQ(run("SEITE LADEN 1"), MacroErrorPageNotFound);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PageCommandsTest, Printer) {
+    EXPECT_EQ(run("DRUCKER SENDEN \"x\""), MacroErrorPrinterNotOpen);
+    ASSERT_EQ(run("DRUCKER OEFFNEN"), 0);
+    ASSERT_EQ(run("DRUCKER SCHREIBEN \"Summe: \" 12"), 0);
+    ASSERT_EQ(run("DRUCKER SCHLIESSEN"), 0);
+    EXPECT_EQ(host.printed, "\x1b@Summe: 12\r\n\f");
+    EXPECT_EQ(run("DRUCKER SENDEN \"x\""), MacroErrorPrinterNotOpen);
+    host.printerFails = 1;
+    EXPECT_EQ(run("DRUCKER OEFFNEN"), MacroErrorPrinterNotReady);
+    EXPECT_FALSE(commands.printerOpen());
+    EXPECT_EQ(run("DRUCKER QUATSCH"), MacroErrorNoSubWord);
+    // A new run starts with the printer closed.
+    host.printerFails = 0;
+    ASSERT_EQ(run("DRUCKER OEFFNEN"), 0);
+    commands.resetForRun();
+    EXPECT_EQ(run("DRUCKER SENDEN \"x\""), MacroErrorPrinterNotOpen);
+}
+
+TEST_F(PageCommandsTest, ShellRunsOnlyLiteralCommandsUnlessAllowed) {
+    host.rows[0] = "rm -rf ~";
+    ASSERT_EQ(run("LESEN 1 1 8 BEFEHL"), 0);
+    ASSERT_EQ(run("DOS \"ls -l\""), 0);
+    ASSERT_EQ(run("AUSFUEHREN"), 0);
+    EXPECT_EQ(run("DOS BEFEHL"), MacroErrorArgumentKind);
+    EXPECT_EQ(run("AUSFUEHREN \"echo \" BEFEHL"), 0);
+    EXPECT_EQ(run("DOS 5"), MacroErrorArgumentKind);
+    const std::vector<std::string> literal = {"shell ls -l", "shell ", "shell echo "};
+    EXPECT_EQ(host.calls, literal);
+    host.shellOn = true;
+    host.calls.clear();
+    EXPECT_EQ(run("DOS BEFEHL"), 0);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"shell rm -rf ~"});
+}
+
+}  // namespace
