@@ -83,6 +83,8 @@ public:
     // A pointer event on a field of the main screen (page, panel, key bar).
     void pointerEvent(uint8_t field, uint16_t bits);
     bool quitting() const { return quit_; }
+    // Ends the loop without asking, as a macro's end of the program does.
+    void requestQuit() { quit_ = true; }
     int highlightedField() const { return highlighted_; }
     bool shiftTabSwitch() const { return shiftTab_; }
 

@@ -94,6 +94,8 @@ public:
     std::unique_ptr<PrinterPort> printerPort(int port) const;
 
 private:
+    // The macro commands reach the program's parts through it.
+    friend class ProgramMacroHost;
     void startUp();
     void selectAdapter();
     void openDisplay();

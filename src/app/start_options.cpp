@@ -92,6 +92,7 @@ const std::vector<HostOption>& knownHostOptions() {
         {"text", "", "beim Ausgeben: die Seitenzeilen als Text"},
         {"fonts", "VERZEICHNIS", "beim Ausgeben: Ort der Zeichensätze"},
         {"print-preview", "DRUCKDATEI", "was ein Nadeldrucker aus der Datei macht, als Bild nach --png"},
+        {"macro-shell", "on|off", "Makros dürfen DOS-Befehle aus Variablen bilden (sonst nur wörtliche)"},
     };
     return options;
 }

@@ -1,0 +1,279 @@
+#include "app/program_macro_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "archive/page_operations.h"
+#include "archive/stored_page_view.h"
+#include "macro/macro_command_host.h"
+#include "macro/macro_commands.h"
+#include "macro/macro_errors.h"
+#include "platform/code_page.h"
+#include "platform/keys.h"
+#include "platform/shell.h"
+#include "ui/controls_button_group.h"
+#include "ui/controls_edit_field.h"
+#include "ui/dialog_paint.h"
+#include "ui/message_box.h"
+
+namespace zz {
+
+namespace {
+
+constexpr uint16_t MessagePrinterNotReady = 995;
+// Command ids of the buttons of macro dialogs: the nth button answers the
+// first id + n - 1.
+constexpr int kMacroButtonFirst = 2060;
+
+}  // namespace
+
+class ProgramMacroHost : public MacroCommandHost {
+public:
+    explicit ProgramMacroHost(Program& program) : p_(program) {}
+
+    FileSystem& files() override { return p_.files_; }
+    int resolvePath(std::string_view dosPath, bool forCreate, std::string& hostPath) override {
+        return p_.dos_.resolve(dosPath, forCreate, hostPath);
+    }
+
+    void showInformation(std::string_view text) override {
+        if (p_.dialogs_) messageBox(*p_.dialogs_, BoxInformation, {text});
+    }
+
+    int runMacroDialog(const MacroDialog& d, InputFieldTexts& fields, int& button) override {
+        if (!p_.dialogs_) return MacroErrorDialogOpen;
+        DialogEngine& engine = *p_.dialogs_;
+        const CharSets& sets = standardCharSets();
+        std::vector<std::string> labels(static_cast<std::size_t>(d.buttonCount + d.fieldCount));
+        std::vector<ButtonDef> buttons(static_cast<std::size_t>(d.buttonCount));
+        for (int i = 0; i < d.buttonCount; ++i) {
+            const MacroDialogButton& b = d.buttons[static_cast<std::size_t>(i)];
+            labels[static_cast<std::size_t>(i)] = std::string(b.label.view());
+            const uint16_t key = i == 0 ? KeyEnter : i == 1 ? KeyEsc : 0;
+            buttons[static_cast<std::size_t>(i)] = {1, static_cast<uint8_t>(b.x), static_cast<uint8_t>(b.y),
+                                                    labels[static_cast<std::size_t>(i)].c_str(), key,
+                                                    static_cast<uint16_t>(kMacroButtonFirst + i)};
+        }
+        ButtonGroupData group{static_cast<uint8_t>(d.buttonCount), 0, buttons.data()};
+        std::vector<std::string> texts(static_cast<std::size_t>(d.fieldCount));
+        std::vector<EditFieldData> edits(static_cast<std::size_t>(d.fieldCount));
+        static const char* const kOptions[] = {"V", "G", "K"};
+        for (int i = 0; i < d.fieldCount; ++i) {
+            const MacroDialogField& f = d.fields[static_cast<std::size_t>(i)];
+            std::string& label = labels[static_cast<std::size_t>(d.buttonCount + i)];
+            label = std::string(f.label.view());
+            texts[static_cast<std::size_t>(i)] = std::string(fields.field[static_cast<std::size_t>(i)].view());
+            const CharSet* allowed = &sets.printable;
+            const char* options = nullptr;
+            switch (f.type) {
+            case 'Z': allowed = &sets.digits; break;
+            case 'B': allowed = &sets.letters; break;
+            case 'D': allowed = &sets.path; break;
+            case 'H': allowed = &sets.hexDigits; break;
+            case 'V': options = kOptions[0]; break;
+            case 'G': options = kOptions[1]; break;
+            case 'K': options = kOptions[2]; break;
+            default: break;
+            }
+            edits[static_cast<std::size_t>(i)] = {1, static_cast<uint8_t>(f.x), static_cast<uint8_t>(f.y),
+                                                  static_cast<uint8_t>(f.length), static_cast<uint8_t>(f.width),
+                                                  label.c_str(), &texts[static_cast<std::size_t>(i)], allowed, options};
+        }
+        std::vector<ControlRef> controls;
+        for (EditFieldData& e : edits) controls.push_back(controlRef(e));
+        controls.push_back(controlRef(group));
+        const std::string title(d.title.view());
+        DialogDef def;
+        def.width = static_cast<uint8_t>(d.width);
+        def.height = static_cast<uint8_t>(d.height);
+        def.controlCount = static_cast<uint8_t>(controls.size());
+        def.controls = controls.data();
+        def.title = title.c_str();
+        def.paint = [&d](DialogEngine& e, const DialogDef& shown) {
+            const Settings& s = e.settings();
+            for (int i = 0; i < d.textCount; ++i) {
+                const MacroDialogText& t = d.texts[static_cast<std::size_t>(i)];
+                e.painter().text(shown.column + t.x, shown.row + t.y, std::string(t.text.view()), s.DLGTEXTV,
+                                 s.DLGTEXTH);
+            }
+        };
+        if (!engine.openDialog(def)) {
+            engine.closeDialog(def);
+            return MacroErrorDialogOpen;
+        }
+        if (d.fieldCount > 0) engine.focusControl(0);
+        const int answer = engine.runDialog(def);
+        engine.closeDialog(def);
+        for (int i = 0; i < d.fieldCount; ++i)
+            fields.field[static_cast<std::size_t>(i)].assign(texts[static_cast<std::size_t>(i)]);
+        button = answer >= kMacroButtonFirst && answer < kMacroButtonFirst + d.buttonCount
+                     ? answer - kMacroButtonFirst + 1
+                     : 2;
+        return MacroOk;
+    }
+
+    bool shellTakesServiceText() const override {
+        const auto it = p_.commandLine_.hostOptions.find("macro-shell");
+        return it != p_.commandLine_.hostOptions.end() && it->second == "on";
+    }
+    int runShell(std::string_view command) override {
+        const int result = zz::runShell(cp437ToUtf8(command));
+        if (p_.mainLoop_) p_.mainLoop_->drawMainScreen();
+        return result;
+    }
+
+    int16_t connectionState() const override { return p_.connection_ ? p_.connection_->connectionState() : 0; }
+    int connect() override { return p_.connection_->connect(); }
+    void disconnect() override { p_.connection_->disconnect(); }
+    int sendText(std::string_view text, bool raw) override { return p_.connection_->sendText(text, raw); }
+    int waitForText(int seconds, std::string_view text) override {
+        return p_.connection_->waitForText(seconds, text);
+    }
+    int waitForRowText(int seconds, int row, std::string_view text) override {
+        return p_.connection_->waitForRowText(seconds, row, text);
+    }
+    int pause(int seconds) override { return p_.connection_->pause(seconds); }
+    void endOfPageMark(MacroText& out) const override { out.assign(p_.country_.profile.endOfPageText()); }
+    void setDisplaySwitch(MacroDisplaySwitch which, int mode) override {
+        if (!p_.mainLoop_) return;
+        const RenderSettings& r = p_.renderer_->settings();
+        bool on = false;
+        Command command = Command::PlainDisplay;
+        switch (which) {
+        case MacroDisplaySwitch::PlainDisplay: on = r.attributes; break;
+        case MacroDisplaySwitch::Reveal:
+            on = r.reveal;
+            command = Command::Reveal;
+            break;
+        case MacroDisplaySwitch::Colours:
+            on = p_.settings_.liveColours;
+            command = Command::Colours;
+            break;
+        case MacroDisplaySwitch::KeepAlive:
+            on = p_.connection_->keepAliveLive();
+            command = Command::KeepAlive;
+            break;
+        }
+        if (mode == 2 || on != (mode == 1)) p_.mainLoop_->dispatch(command);
+    }
+    void endProgram() override {
+        if (p_.mainLoop_) p_.mainLoop_->requestQuit();
+    }
+
+    int pageRows() const override { return p_.decoder_->page().rows; }
+    void rowText(int column, int row, int count, MacroText& out) const override {
+        out.assign(p_.decoder_->page().rowText(column, row, count));
+    }
+
+    int pageCount() override { return p_.pages_->index().count(); }
+    int findPage(std::string_view name) override { return p_.pages_->findPageByName(name); }
+    int currentPage() override { return p_.pages_->currentPosition(); }
+    int showPage(int index) override {
+        p_.pageStore_->presetName({});
+        return showStoredPageAt(*p_.pages_, *p_.renderer_, index) ? MacroOk : MacroErrorDataFileOpen;
+    }
+    int storePage(std::string_view name) override {
+        Settings& s = p_.settings_;
+        if (s.FORMAT == ExportTiff) return MacroOk;
+        if (s.FORMAT == ExportText) {
+            const auto host = exportHostPath(p_.dos_, s.EXTERN, p_.homeHost_);
+            const PageMemory& page = p_.decoder_->page();
+            const int to = s.TO <= kPageMaxRows ? std::min<int>(s.TO, page.rows) : s.TO;
+            return host && p_.pageStore_->exportPageText(page, *host, 0, s.FROM, kPageColumns, to - s.FROM)
+                       ? MacroOk
+                       : MacroErrorDataFileOpen;
+        }
+        return p_.pageStore_->storePage(name, s.FORMAT, *p_.decoder_, p_.clock_->now(), p_.recording_.page())
+                   ? MacroOk
+                   : MacroErrorDataFileOpen;
+    }
+    int printScreen() override { return p_.pageOutput_->printPage() ? MacroOk : MacroErrorPrinterNotReady; }
+    int deletePage(int index) override {
+        return p_.pages_->deletePage(index) ? MacroOk : MacroErrorDataFileOpen;
+    }
+    int renamePage(int index, std::string_view newName) override {
+        return zz::renamePage(*p_.pages_, index, newName, p_.settings_.SORT != 0) ? MacroOk : MacroErrorDataFileOpen;
+    }
+    int copyPage(int index, std::string_view directory) override {
+        const std::string target = p_.prepareCopyTarget(std::string(directory));
+        return !target.empty() && copyPageTo(*p_.pages_, target, index) ? MacroOk : MacroErrorDataFileOpen;
+    }
+    int printDirectory() override {
+        return p_.pageOutput_->printDirectoryListing() ? MacroOk : MacroErrorPrinterNotReady;
+    }
+    int deleteDirectory() override {
+        // Never the root, the start directory or the working directory.
+        std::vector<std::string> refused{"/", p_.homeHost_};
+        if (auto working = p_.dos_.hostPath(p_.dos_.currentDirectory())) refused.push_back(*working);
+        const bool deleted = p_.pages_->deletePageDirectory(refused);
+        p_.pageStore_->presetName({});
+        p_.openPageDirectory(p_.dos_.currentDirectory() + "STANDARD.BPV");
+        return deleted ? MacroOk : MacroErrorDataFileOpen;
+    }
+    int changeDirectory(std::string_view name) override {
+        p_.pageStore_->presetName({});
+        return p_.openPageDirectory(std::string(name)) ? MacroOk : MacroErrorDataFileOpen;
+    }
+    int listDirectory() override {
+        if (p_.pages_->index().count() > 0) p_.pageDialogs_->loadPageDialog();
+        return MacroOk;
+    }
+    int restoreDirectory() override {
+        if (!p_.pages_->restorePageDirectory(p_.settings_.SORT != 0)) return MacroErrorDataFileOpen;
+        p_.openPageDirectory(p_.settings_.PAGEDIR);
+        return MacroOk;
+    }
+    int slideShow(int seconds, bool graphicPagesOnly) override {
+        p_.settings_.DIATIME = static_cast<int16_t>(std::min(seconds, 32767));
+        p_.settings_.DIAPAGES = graphicPagesOnly ? 2 : 4;
+        p_.slideShow(false);
+        return MacroOk;
+    }
+
+    int printerInitialise() override {
+        printer_ = p_.printerPort(p_.settings_.PRINTNO);
+        while (!printer_ || !printer_->open())
+            if (!askPrinter()) return 1;
+        return 0;
+    }
+    int printerBytes(std::string_view bytes) override {
+        if (!printer_) return 1;
+        // A byte the printer does not take is asked about; OK tries it again.
+        while (!bytes.empty()) {
+            const std::size_t written = printer_->write(bytes);
+            bytes.remove_prefix(std::min(written, bytes.size()));
+            if (!bytes.empty() && !askPrinter()) return 1;
+        }
+        return 0;
+    }
+
+private:
+    bool askPrinter() { return p_.activeMessages_.showMessage(BoxQuestion, MessagePrinterNotReady) == AnswerOk; }
+
+    Program& p_;
+    std::unique_ptr<PrinterPort> printer_;
+};
+
+namespace {
+
+// The commands together with the host they act through.
+class ProgramMacroCommands : public MacroCommands {
+public:
+    explicit ProgramMacroCommands(Program& program) : host_(program), commands_(host_) {}
+    void resetForRun() override { commands_.resetForRun(); }
+    int run(MacroCommandCall& call) override { return commands_.run(call); }
+    int dataFileCount(int16_t& count) override { return commands_.dataFileCount(count); }
+
+private:
+    ProgramMacroHost host_;
+    HostMacroCommands commands_;
+};
+
+}  // namespace
+
+std::unique_ptr<MacroCommands> makeProgramMacroCommands(Program& program) {
+    return std::make_unique<ProgramMacroCommands>(program);
+}
+
+}  // namespace zz
