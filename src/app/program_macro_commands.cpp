@@ -22,6 +22,7 @@ namespace zz {
 namespace {
 
 constexpr uint16_t MessagePrinterNotReady = 995;
+constexpr uint16_t MessageUserDataUnreadable = 60;
 // Command ids of the buttons of macro dialogs: the nth button answers the
 // first id + n - 1.
 constexpr int kMacroButtonFirst = 2060;
@@ -39,6 +40,31 @@ public:
 
     void showInformation(std::string_view text) override {
         if (p_.dialogs_) messageBox(*p_.dialogs_, BoxInformation, {text});
+    }
+
+    void showMessage(int kind, uint16_t number) override { p_.activeMessages_.showMessage(kind, number); }
+
+    Settings& settings() override { return p_.settings_; }
+    void screenSettingsChanged() override {
+        Settings& s = p_.settings_;
+        s.liveColours = s.COLORS != 0;
+        p_.renderer_->settings().colours = s.liveColours;
+        p_.decoder_->settings().coloursOff = !s.liveColours;
+        p_.layout_ = makeScreenLayout(p_.adapter_, panelSideFromSetting(s.MOUSEAREA));
+        p_.renderer_->applyLayout(pageLayoutFor(p_.adapter_, s.MOUSEAREA));
+        if (p_.mainLoop_) p_.mainLoop_->drawMainScreen();
+    }
+    int loadUserData(std::string_view name) override {
+        const std::string file = userDataFileName(std::string(name));
+        if (p_.userData_.loadUserData(p_.files_, name, p_.homeFile(file), p_.settings_.USERNAME) == 1) return MacroOk;
+        p_.activeMessages_.showMessage(BoxError, MessageUserDataUnreadable);
+        return MacroOk;
+    }
+    int loadCountry(std::string_view) override {
+        p_.country_.loadCountryProfile(p_.files_, p_.settings_.COUNTRY, p_.homeFile("ZOZIZOZU.LND"), p_.activeMessages_,
+                                       true);
+        p_.decoder_->settings().endOfPageByte = p_.country_.profile.endOfPageByte();
+        return MacroOk;
     }
 
     int runMacroDialog(const MacroDialog& d, InputFieldTexts& fields, int& button) override {

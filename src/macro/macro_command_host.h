@@ -15,6 +15,7 @@
 namespace zz {
 
 class FileSystem;
+struct Settings;
 
 // A dialog read from a dialog definition file; every element fits the
 // dialog's size.
@@ -59,6 +60,8 @@ public:
 
     // MELDUNG: an information box; returns when the user closed it.
     virtual void showInformation(std::string_view text) = 0;
+    // A numbered message in a box of `kind` (MessageBoxKind).
+    virtual void showMessage(int kind, uint16_t number) = 0;
     // DIALOG: shows the dialog, the fields editing `fields`; 0 with the
     // number of the button (1 = first or Enter, 2 = second or Esc), or 906
     // when it cannot be opened.
@@ -112,6 +115,12 @@ public:
     virtual int listDirectory() = 0;
     virtual int restoreDirectory() = 0;
     virtual int slideShow(int seconds, bool graphicPagesOnly) = 0;
+
+    // OPTION: the settings of the run, and what must follow a change.
+    virtual Settings& settings() = 0;
+    virtual void screenSettingsChanged() = 0;  // colours or mouse panel: lay out and redraw
+    virtual int loadUserData(std::string_view name) = 0;  // 0 or the failure's error code
+    virtual int loadCountry(std::string_view name) = 0;
 
     // The printer port: 0, or non-zero when it failed (after the user gave up).
     virtual int printerInitialise() = 0;

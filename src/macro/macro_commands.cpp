@@ -75,6 +75,9 @@ int HostMacroCommands::run(MacroCommandCall& call) {
     case KwDialog: return dialog(call);
     case KwMeldung: return message(call);
     case KwDos: return shell(call);
+    case KwKurzwahl: return shortDial(call);
+    case KwEditor: return editor(call);
+    case KwOption: return option(call);
     default: return MacroErrorSyntax;
     }
 }

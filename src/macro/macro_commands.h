@@ -32,6 +32,9 @@ private:
     int dialog(MacroCommandCall& call);
     int message(MacroCommandCall& call);
     int shell(MacroCommandCall& call);
+    int shortDial(MacroCommandCall& call);
+    int editor(MacroCommandCall& call);
+    int option(MacroCommandCall& call);
 
     MacroCommandHost& host_;
     MacroDataFile dataFile_;

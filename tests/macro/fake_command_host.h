@@ -8,6 +8,7 @@
 
 #include "macro/macro_command_host.h"
 #include "platform/ascii_case.h"
+#include "config/config_table.h"
 #include "platform/memory_file_system.h"
 
 namespace zz::testing {
@@ -36,6 +37,12 @@ public:
         return 0;
     }
     void showInformation(std::string_view text) override { calls.push_back("box " + std::string(text)); }
+    void showMessage(int, uint16_t number) override { calls.push_back("message " + std::to_string(number)); }
+    Settings config;
+    Settings& settings() override { return config; }
+    void screenSettingsChanged() override { calls.push_back("screen"); }
+    int loadUserData(std::string_view name) override { return record("user " + std::string(name)); }
+    int loadCountry(std::string_view name) override { return record("country " + std::string(name)); }
     int runMacroDialog(const MacroDialog& dialog, InputFieldTexts& fields, int& button) override {
         lastDialog = dialog;
         fields.field[0].assign("typed");
