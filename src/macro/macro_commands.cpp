@@ -67,7 +67,16 @@ int HostMacroCommands::run(MacroCommandCall& call) {
     case KwWarten:
     case KwSuchen:
     case KwEnde:
-    case KwText: return online(call, call.code);
+    case KwText: {
+        // Handed over at the start of the line, the word is read again among
+        // the online words; behind it, its code stands.
+        if (call.cursor.position == 0) {
+            MacroToken word;
+            nextMacroToken(call.cursor, word);
+            return online(call, findKeyword(word.view(), KeywordsBtx));
+        }
+        return online(call, call.code);
+    }
     case KwSeite: return page(call);
     case KwVerzeichnis: return directory(call);
     case KwDrucker: return printer(call);

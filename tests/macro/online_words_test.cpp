@@ -57,6 +57,14 @@ TEST_F(OnlineWordsTest, ConnectSwitchesAndUnknownWords) {
     EXPECT_TRUE(state.programEnding);
 }
 
+TEST_F(OnlineWordsTest, TheWordMayBeHandedOverAtTheStartOfTheLine) {
+    const MacroLineText line = normalisedMacroLine("SENDEN \"*7#\"");
+    MacroCursor cursor(line.view());
+    MacroCommandCall call{KwSenden, cursor, state, eval};
+    ASSERT_EQ(commands.run(call), 0);
+    EXPECT_EQ(host.sent, "*7#");
+}
+
 TEST_F(OnlineWordsTest, ReadingPageRows) {
     host.rows[1] = "Preis: 12,50 DM";
     host.rowCount = 20;
