@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint16_t MessagePrinterNotReady = 995;
 constexpr uint16_t MessageUserDataUnreadable = 60;
+constexpr int kPrinterRetries = 20;
 
 }  // namespace
 
@@ -47,6 +48,9 @@ public:
         p_.layout_ = makeScreenLayout(p_.adapter_, panelSideFromSetting(s.MOUSEAREA));
         p_.renderer_->applyLayout(pageLayoutFor(p_.adapter_, s.MOUSEAREA));
         if (p_.mainLoop_) p_.mainLoop_->drawMainScreen();
+    }
+    void modemCodeChanged() override {
+        p_.driverSlots_.driverControl(7, static_cast<uint16_t>(p_.settings_.MODEMCODE));
     }
     int loadUserData(std::string_view name) override {
         const std::string file = userDataFileName(std::string(name));
@@ -186,17 +190,20 @@ public:
 
     int printerInitialise() override {
         printer_ = p_.printerPort(p_.settings_.PRINTNO);
-        while (!printer_ || !printer_->open())
-            if (!askPrinter()) return 1;
-        return 0;
+        if (printer_ && printer_->open()) return 0;
+        printer_.reset();
+        return 1;
     }
     int printerBytes(std::string_view bytes) override {
         if (!printer_) return 1;
-        // A byte the printer does not take is asked about; OK tries it again.
-        while (!bytes.empty()) {
+        // What the printer does not take is asked about; OK tries it again.
+        // The retries are bounded so that a box answered without a user
+        // (headless) cannot keep the macro here.
+        for (int asked = 0; !bytes.empty();) {
             const std::size_t written = printer_->write(bytes);
             bytes.remove_prefix(std::min(written, bytes.size()));
-            if (!bytes.empty() && !askPrinter()) return 1;
+            if (bytes.empty()) break;
+            if (++asked > kPrinterRetries || !askPrinter()) return 1;
         }
         return 0;
     }

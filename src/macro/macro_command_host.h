@@ -121,6 +121,8 @@ public:
     virtual void screenSettingsChanged() = 0;  // colours or mouse panel: lay out and redraw
     virtual int loadUserData(std::string_view name) = 0;  // 0 or the failure's error code
     virtual int loadCountry(std::string_view name) = 0;
+    // MODEMCODE changed: passed on to the access driver.
+    virtual void modemCodeChanged() = 0;
 
     // The printer port: 0, or non-zero when it failed (after the user gave up).
     virtual int printerInitialise() = 0;

@@ -9,6 +9,7 @@
 #include "macro/macro_keywords.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
+#include "platform/hex_digit.h"
 
 namespace zz {
 
@@ -197,10 +198,36 @@ int HostMacroCommands::option(MacroCommandCall& call) {
         s.COUNTRY = std::string(name.text.view());
         return host_.loadCountry(name.text.view());
     }
+    case KwModem: {
+        TermValue name, code, dial, hangUp;
+        if (int r = requireString(call, name)) return r;
+        if (int r = optionalTerm(call, code)) return r;
+        if (code.kind == TermKind::None) return MacroErrorArgumentMissing;
+        if (int r = optionalTerm(call, dial)) return r;
+        if (dial.kind == TermKind::Number) return MacroErrorArgumentKind;
+        if (dial.kind == TermKind::String) {
+            if (int r = optionalTerm(call, hangUp)) return r;
+            if (hangUp.kind == TermKind::Number) return MacroErrorArgumentKind;
+        }
+        // The code is hexadecimal text, also when it was written as digits.
+        const std::string_view hex = code.kind == TermKind::Number ? code.token.view() : code.text.view();
+        uint32_t value = 0;
+        for (char c : hex) {
+            const int digit = hexDigitValue(c);
+            if (digit < 0) break;
+            value = (value << 4 | static_cast<uint32_t>(digit)) & 0xFFFF;
+        }
+        if (check || host_.connectionState() != 0) return MacroOk;
+        s.MODEMNAME = std::string(name.text.view().substr(0, 32));
+        s.MODEMCODE = static_cast<int16_t>(static_cast<uint16_t>(value));
+        if (dial.kind == TermKind::String) s.ONLINE = std::string(dial.text.view().substr(0, 32));
+        if (hangUp.kind == TermKind::String) s.OFFLINE = std::string(hangUp.text.view().substr(0, 32));
+        if (s.DECODERNO != 20 && s.DECODERNO != 21) host_.modemCodeChanged();
+        return MacroOk;
+    }
     case KwDecoder:
-    case KwModem:
-        // Changing the access from a macro is not offered (yet); while online
-        // it changes nothing anyway.
+        // Changing the access driver from a macro is not offered; while
+        // online it would change nothing anyway.
         if (host_.connectionState() != 0) return MacroOk;
         return MacroErrorSyntax;
     default: return MacroErrorNoSubWord;

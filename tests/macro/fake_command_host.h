@@ -41,6 +41,7 @@ public:
     Settings config;
     Settings& settings() override { return config; }
     void screenSettingsChanged() override { calls.push_back("screen"); }
+    void modemCodeChanged() override { calls.push_back("modem " + std::to_string(config.MODEMCODE)); }
     int loadUserData(std::string_view name) override { return record("user " + std::string(name)); }
     int loadCountry(std::string_view name) override { return record("country " + std::string(name)); }
     int runMacroDialog(const MacroDialog& dialog, InputFieldTexts& fields, int& button) override {

@@ -47,6 +47,20 @@ TEST_F(OptionCommandTest, SettingsChangedForTheRun) {
     ASSERT_EQ(run("OPTION BILDSCHIRM MAUS L"), 0);
     EXPECT_EQ(s.MOUSEAREA, 1);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"screen", "screen"}));
+    host.calls.clear();
+    host.state = 0;
+    ASSERT_EQ(run("OPTION MODEM \"Hayes\" 1F \"ATDT01910\""), 0);
+    EXPECT_EQ(s.MODEMNAME, "Hayes");
+    EXPECT_EQ(s.MODEMCODE, 0x1F);
+    EXPECT_EQ(s.ONLINE, "ATDT01910");
+    s.DECODERNO = 20;
+    ASSERT_EQ(run("OPTION MODEM \"Anderes\" \"0a\""), 0);
+    EXPECT_EQ(s.MODEMCODE, 0x0A);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"modem 31"}));
+    // While online nothing changes.
+    host.state = 1;
+    ASSERT_EQ(run("OPTION MODEM \"Drittes\" 3"), 0);
+    EXPECT_EQ(s.MODEMNAME, "Anderes");
     ASSERT_EQ(run("OPTION LAND \"DEUTSCHLAND\""), 0);
     EXPECT_EQ(s.COUNTRY, "DEUTSCHLAND");
 }
