@@ -1,5 +1,6 @@
 #include "app/macro_dialog_view.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ int showMacroDialog(DialogEngine& engine, const MacroDialog& d, InputFieldTexts&
         const MacroDialogField& f = d.fields[static_cast<std::size_t>(i)];
         std::string& label = labels[static_cast<std::size_t>(d.buttonCount + i)];
         label = std::string(f.label.view());
-        texts[static_cast<std::size_t>(i)] = std::string(fields.field[static_cast<std::size_t>(i)].view());
+        // The field holds at most its length, whatever EFn held before.
+        const std::string_view old = fields.field[static_cast<std::size_t>(i)].view();
+        const std::size_t kept = std::min<std::size_t>(old.size(), static_cast<std::size_t>(f.length));
+        texts[static_cast<std::size_t>(i)] = std::string(old.substr(0, kept));
         const CharSet* allowed = &sets.printable;
         const char* options = nullptr;
         switch (f.type) {

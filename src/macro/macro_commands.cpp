@@ -214,7 +214,8 @@ int HostMacroCommands::wait(MacroCommandCall& call) {
     }
     if (call.state.checkMode) return MacroOk;
     for (;;) {
-        const int r = row < 0 ? host_.waitForText(seconds, text.view()) : host_.waitForRowText(seconds, row, text.view());
+        const int r = row < 0 ? host_.waitForText(seconds, text.view())
+                              : host_.waitForRowText(seconds, row, text.view());
         // Waiting on for a line that is gone would never end.
         if (r != MacroErrorTimeout || call.state.timeoutIsError || host_.connectionState() == 0) return r;
     }

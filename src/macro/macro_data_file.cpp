@@ -97,7 +97,8 @@ int MacroDataFile::open(MacroCommandCall& call) {
         for (;;) {
             if (int r = optionalTerm(call, length)) return r;
             if (length.kind == TermKind::None) break;
-            if (length.kind != TermKind::Number || length.number < 1 || length.number > 255) return MacroErrorArgumentKind;
+            if (length.kind != TermKind::Number || length.number < 1 || length.number > 255)
+                return MacroErrorArgumentKind;
             // More lengths than the table holds are refused, never stored.
             if (fieldCount == kMaxFields) return MacroErrorArgumentKind;
             fields[static_cast<std::size_t>(fieldCount++)] = length.number;
@@ -171,7 +172,9 @@ int MacroDataFile::write(MacroCommandCall& call) {
         if (term.kind == TermKind::Number) value = formatMacroNumber(term.number, digits);
         std::copy_n(value.data(), std::min(value.size(), length), record.data() + at);
         at += length;
-        if (i + 1 < fieldCount_ && isMacroError(optionalTerm(call, term))) return MacroErrorArgumentKind;
+        if (i + 1 < fieldCount_) {
+            if (int r = optionalTerm(call, term)) return r;
+        }
     }
     if (call.state.checkMode) return MacroOk;
 
@@ -326,7 +329,8 @@ int MacroDataFile::fileCommand(MacroCommandCall& call, int code) {
     FileSystem& files = host_.files();
     std::string from;
     if (code == KwVorhanden) {
-        call.evaluator.values().found = resolveName(host_, first.text.view(), false, from) && files.isFile(from) ? 1 : 0;
+        const bool there = resolveName(host_, first.text.view(), false, from) && files.isFile(from);
+        call.evaluator.values().found = there ? 1 : 0;
         return MacroOk;
     }
     if (!resolveName(host_, first.text.view(), false, from)) return MacroErrorDataFileOpen;

@@ -42,7 +42,8 @@ int term(MacroEvaluator& evaluator, MacroCursor& cursor, TermValue& t, TermKind 
 
 template <std::size_t N>
 void cutText(FixedText<N>& out, std::string_view text, int limit) {
-    out.assign(text.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(limit, static_cast<int>(text.size()))))));
+    const int size = std::max(0, std::min<int>(limit, static_cast<int>(text.size())));
+    out.assign(text.substr(0, static_cast<std::size_t>(size)));
 }
 
 // One element line of the dialog; lines of other words change nothing.
