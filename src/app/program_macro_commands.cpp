@@ -1,5 +1,6 @@
 #include "app/program_macro_commands.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,22 @@ public:
         p_.layout_ = makeScreenLayout(p_.adapter_, panelSideFromSetting(s.MOUSEAREA));
         p_.renderer_->applyLayout(pageLayoutFor(p_.adapter_, s.MOUSEAREA));
         if (p_.mainLoop_) p_.mainLoop_->drawMainScreen();
+    }
+    bool readDecoderList(std::string& bytes) override {
+        return p_.files_.readFile(p_.homeFile("ZOZIZOZU.DEC"), bytes, 1 << 20) == 0;
+    }
+    int restartAccess() override {
+        DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
+            const bool bare = dosName.find_first_of(":\\") == std::string::npos;
+            const std::string path = bare ? p_.homeDirectory_ + dosName : dosName;
+            if (!p_.dos_.fileExists(path)) return std::nullopt;
+            return p_.dos_.hostPath(path);
+        };
+        DriverSlots& slots = p_.driverSlots_;
+        slots.driverShutdown();
+        if (slots.loadDriver(p_.settings_, p_.drivers_, locate).fatalMessage) return MacroErrorDriverStart;
+        const DriverStartResult started = slots.startDriver(p_.settings_, p_.drivers_, locate);
+        return started.isdnFellBack || started.fatalMessage ? MacroErrorDriverStart : MacroOk;
     }
     void modemCodeChanged() override {
         p_.driverSlots_.driverControl(7, static_cast<uint16_t>(p_.settings_.MODEMCODE));

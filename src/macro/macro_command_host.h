@@ -123,6 +123,11 @@ public:
     virtual int loadCountry(std::string_view name) = 0;
     // MODEMCODE changed: passed on to the access driver.
     virtual void modemCodeChanged() = 0;
+    // The decoder list file of the home directory; false when it cannot be read.
+    virtual bool readDecoderList(std::string& bytes) = 0;
+    // Loads and starts the access driver of the settings: 0, or 530 when it
+    // did not start (an ISDN access then falls back to the null driver).
+    virtual int restartAccess() = 0;
 
     // The printer port: 0, or non-zero when it failed (after the user gave up).
     virtual int printerInitialise() = 0;

@@ -64,6 +64,34 @@ int readNumbers(MacroCommandCall& call, int16_t* out, int count, int& got) {
     return MacroOk;
 }
 
+// The decoder list holds 80-byte lines: the driver file in columns 33-44,
+// the decoder kind in columns 47-48. The line of DECODERNO gives DRIVER and
+// INDEX; without one they stay.
+void applyDecoderListEntry(std::string_view list, Settings& s) {
+    constexpr std::size_t kLine = 80;
+    for (std::size_t at = 0, index = 0; at + 48 <= list.size(); at += kLine, ++index) {
+        const std::string_view line = list.substr(at, std::min(kLine, list.size() - at));
+        int kind = 0;
+        bool digits = false;
+        for (char c : line.substr(46, 2)) {
+            if (c >= '0' && c <= '9') {
+                kind = kind * 10 + (c - '0');
+                digits = true;
+            } else if (c != ' ') {
+                digits = false;
+                break;
+            }
+        }
+        if (!digits || kind != s.DECODERNO) continue;
+        std::string_view driver = line.substr(32, 12);
+        while (!driver.empty() && (driver.back() == ' ' || driver.back() == '\0')) driver.remove_suffix(1);
+        while (!driver.empty() && driver.front() == ' ') driver.remove_prefix(1);
+        s.DRIVER = std::string(driver);
+        s.INDEX = static_cast<int16_t>(index);
+        return;
+    }
+}
+
 }  // namespace
 
 int HostMacroCommands::option(MacroCommandCall& call) {
@@ -225,11 +253,23 @@ int HostMacroCommands::option(MacroCommandCall& call) {
         if (s.DECODERNO != 20 && s.DECODERNO != 21) host_.modemCodeChanged();
         return MacroOk;
     }
-    case KwDecoder:
-        // Changing the access driver from a macro is not offered; while
-        // online it would change nothing anyway.
-        if (host_.connectionState() != 0) return MacroOk;
-        return MacroErrorSyntax;
+    case KwDecoder: {
+        TermValue values[4], last;
+        for (TermValue& v : values)
+            if (int r = requireNumber(call, v)) return r;
+        if (int r = optionalTerm(call, last)) return r;
+        if (check || host_.connectionState() != 0) return MacroOk;
+        s.DECODERNO = values[0].number;
+        s.PORT = values[1].number;
+        s.IRQ = values[2].number;
+        s.BAUD = values[3].number;
+        if (last.kind == TermKind::String) s.LANPATH = std::string(last.text.view());
+        if (last.kind == TermKind::Number) s.COM = last.number;
+        std::string list;
+        if (!host_.readDecoderList(list)) return MacroErrorDriverStart;
+        applyDecoderListEntry(list, s);
+        return host_.restartAccess();
+    }
     default: return MacroErrorNoSubWord;
     }
 }

@@ -41,6 +41,17 @@ public:
     Settings config;
     Settings& settings() override { return config; }
     void screenSettingsChanged() override { calls.push_back("screen"); }
+    std::string decoderList;
+    bool decoderListThere = true;
+    int restartResult = 0;
+    bool readDecoderList(std::string& bytes) override {
+        bytes = decoderList;
+        return decoderListThere;
+    }
+    int restartAccess() override {
+        calls.push_back("restart " + config.DRIVER + " " + std::to_string(config.INDEX));
+        return restartResult;
+    }
     void modemCodeChanged() override { calls.push_back("modem " + std::to_string(config.MODEMCODE)); }
     int loadUserData(std::string_view name) override { return record("user " + std::string(name)); }
     int loadCountry(std::string_view name) override { return record("country " + std::string(name)); }

@@ -81,14 +81,45 @@ TEST_F(OptionCommandTest, WrongValues) {
         {"OPTION QUATSCH", MacroErrorNoSubWord},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.line), c.result) << c.line;
-    // The access is never changed while online.
-    EXPECT_EQ(run("OPTION DECODER 20 1 4 9600"), 0);
     host.calls.clear();
     state.checkMode = true;
     ASSERT_EQ(run("OPTION SEITE F 4"), 0);
     ASSERT_EQ(run("OPTION BILDSCHIRM FARBE 1"), 0);
     EXPECT_EQ(host.config.FORMAT, 0);
     EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OptionCommandTest, DecoderLooksUpItsDriverAndRestartsTheAccess) {
+    auto line = [](const std::string& driver, const std::string& kind) {
+        std::string l(78, ' ');
+        l.replace(0, 10, "Beschreib.");
+        l.replace(32, driver.size(), driver);
+        l.replace(46, kind.size(), kind);
+        return l + "\r\n";
+    };
+    host.decoderList = line("NULL.DRV", " 0") + line("MODEM.DRV", "20") + line("LAN.DRV", "40");
+    host.state = 0;
+    Settings& s = host.config;
+    ASSERT_EQ(run("OPTION DECODER 40 1 4 9600 \"dienst:20000\""), 0);
+    EXPECT_EQ(s.DECODERNO, 40);
+    EXPECT_EQ(s.BAUD, 9600);
+    EXPECT_EQ(s.LANPATH, "dienst:20000");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"restart LAN.DRV 2"}));
+    ASSERT_EQ(run("OPTION DECODER 20 2 3 2400 2"), 0);
+    EXPECT_EQ(s.COM, 2);
+    EXPECT_EQ(s.DRIVER, "MODEM.DRV");
+    host.restartResult = MacroErrorDriverStart;
+    EXPECT_EQ(run("OPTION DECODER 50 0 0 0"), MacroErrorDriverStart);
+    host.decoderListThere = false;
+    host.calls.clear();
+    EXPECT_EQ(run("OPTION DECODER 0 0 0 0"), MacroErrorDriverStart);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(run("OPTION DECODER 0 0 0"), MacroErrorArgumentMissing);
+    EXPECT_EQ(run("OPTION DECODER 0 0 \"x\" 0"), MacroErrorArgumentKind);
+    // Online nothing changes.
+    host.state = 1;
+    ASSERT_EQ(run("OPTION DECODER 40 9 9 9"), 0);
+    EXPECT_EQ(s.PORT, 0);
 }
 
 TEST_F(OptionCommandTest, ShortDialsAndEditorAnswerAsUnavailable) {
