@@ -6,8 +6,8 @@
 
 #include "app/macro_dialog_view.h"
 #include "app/program.h"
-#include "archive/page_operations.h"
 #include "archive/stored_page_view.h"
+#include "macro/macro_archive_pages.h"
 #include "macro/macro_command_host.h"
 #include "macro/macro_commands.h"
 #include "macro/macro_errors.h"
@@ -27,7 +27,15 @@ constexpr int kPrinterRetries = 20;
 
 class ProgramMacroHost : public MacroCommandHost {
 public:
-    explicit ProgramMacroHost(Program& program) : p_(program) {}
+    explicit ProgramMacroHost(Program& program)
+        : p_(program),
+          archive_({*program.pages_, *program.pageStore_, program.settings_, *program.decoder_,
+                    [&program] { return program.clock_->now(); }, [&program] { return program.recording_.page(); },
+                    [&program](int index) { return showStoredPageAt(*program.pages_, *program.renderer_, index); },
+                    [&program](const std::string& directory) { return program.prepareCopyTarget(directory); },
+                    [&program](std::string_view dosPath) {
+                        return exportHostPath(program.dos_, dosPath, program.homeHost_);
+                    }}) {}
 
     FileSystem& files() override { return p_.files_; }
     int resolvePath(std::string_view dosPath, bool forCreate, std::string& hostPath) override {
@@ -140,39 +148,15 @@ public:
         out.assign(p_.decoder_->page().rowText(column, row, count));
     }
 
-    int pageCount() override { return p_.pages_->index().count(); }
-    int findPage(std::string_view name) override { return p_.pages_->findPageByName(name); }
-    int currentPage() override { return p_.pages_->currentPosition(); }
-    int showPage(int index) override {
-        p_.pageStore_->presetName({});
-        return showStoredPageAt(*p_.pages_, *p_.renderer_, index) ? MacroOk : MacroErrorDataFileOpen;
-    }
-    int storePage(std::string_view name) override {
-        Settings& s = p_.settings_;
-        if (s.FORMAT == ExportTiff) return MacroOk;
-        if (s.FORMAT == ExportText) {
-            const auto host = exportHostPath(p_.dos_, s.EXTERN, p_.homeHost_);
-            const PageMemory& page = p_.decoder_->page();
-            const int to = s.TO <= kPageMaxRows ? std::min<int>(s.TO, page.rows) : s.TO;
-            return host && p_.pageStore_->exportPageText(page, *host, 0, s.FROM, kPageColumns, to - s.FROM)
-                       ? MacroOk
-                       : MacroErrorDataFileOpen;
-        }
-        return p_.pageStore_->storePage(name, s.FORMAT, *p_.decoder_, p_.clock_->now(), p_.recording_.page())
-                   ? MacroOk
-                   : MacroErrorDataFileOpen;
-    }
+    int pageCount() override { return archive_.pageCount(); }
+    int findPage(std::string_view name) override { return archive_.findPage(name); }
+    int currentPage() override { return archive_.currentPage(); }
+    int showPage(int index) override { return archive_.showPage(index); }
+    int storePage(std::string_view name) override { return archive_.storePage(name); }
     int printScreen() override { return p_.pageOutput_->printPage() ? MacroOk : MacroErrorPrinterNotReady; }
-    int deletePage(int index) override {
-        return p_.pages_->deletePage(index) ? MacroOk : MacroErrorDataFileOpen;
-    }
-    int renamePage(int index, std::string_view newName) override {
-        return zz::renamePage(*p_.pages_, index, newName, p_.settings_.SORT != 0) ? MacroOk : MacroErrorDataFileOpen;
-    }
-    int copyPage(int index, std::string_view directory) override {
-        const std::string target = p_.prepareCopyTarget(std::string(directory));
-        return !target.empty() && copyPageTo(*p_.pages_, target, index) ? MacroOk : MacroErrorDataFileOpen;
-    }
+    int deletePage(int index) override { return archive_.deletePage(index); }
+    int renamePage(int index, std::string_view newName) override { return archive_.renamePage(index, newName); }
+    int copyPage(int index, std::string_view directory) override { return archive_.copyPage(index, directory); }
     int printDirectory() override {
         return p_.pageOutput_->printDirectoryListing() ? MacroOk : MacroErrorPrinterNotReady;
     }
@@ -229,6 +213,7 @@ private:
     bool askPrinter() { return p_.activeMessages_.showMessage(BoxQuestion, MessagePrinterNotReady) == AnswerOk; }
 
     Program& p_;
+    MacroArchivePages archive_;
     std::unique_ptr<PrinterPort> printer_;
 };
 
