@@ -66,7 +66,9 @@ public:
                                [this](const std::string& directory) {
                                    return preparePageCopyTarget(host.memory, messages, "/D/" + directory, true);
                                },
-                               [](std::string_view dos) { return std::optional<std::string>("/D/" + std::string(dos)); }}};
+                               [](std::string_view dos) {
+                                   return std::optional<std::string>("/D/" + std::string(dos));
+                               }}};
     MacroValues values;
     zz::testing::FakeMacroEnvironment env;
     MacroEvaluator eval{values, env};
