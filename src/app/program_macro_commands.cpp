@@ -35,6 +35,15 @@ public:
                     [&program](const std::string& directory) { return program.prepareCopyTarget(directory); },
                     [&program](std::string_view dosPath) {
                         return exportHostPath(program.dos_, dosPath, program.homeHost_);
+                    },
+                    [&program](const std::string& dosPath) { return program.openPageDirectory(dosPath); },
+                    [&program] { return program.dos_.currentDirectory(); },
+                    [&program] {
+                        // Never the root, the start directory or the working directory.
+                        std::vector<std::string> refused{"/", program.homeHost_};
+                        if (auto working = program.dos_.hostPath(program.dos_.currentDirectory()))
+                            refused.push_back(*working);
+                        return refused;
                     }}) {}
 
     FileSystem& files() override { return p_.files_; }
@@ -160,28 +169,13 @@ public:
     int printDirectory() override {
         return p_.pageOutput_->printDirectoryListing() ? MacroOk : MacroErrorPrinterNotReady;
     }
-    int deleteDirectory() override {
-        // Never the root, the start directory or the working directory.
-        std::vector<std::string> refused{"/", p_.homeHost_};
-        if (auto working = p_.dos_.hostPath(p_.dos_.currentDirectory())) refused.push_back(*working);
-        const bool deleted = p_.pages_->deletePageDirectory(refused);
-        p_.pageStore_->presetName({});
-        p_.openPageDirectory(p_.dos_.currentDirectory() + "STANDARD.BPV");
-        return deleted ? MacroOk : MacroErrorDataFileOpen;
-    }
-    int changeDirectory(std::string_view name) override {
-        p_.pageStore_->presetName({});
-        return p_.openPageDirectory(std::string(name)) ? MacroOk : MacroErrorDataFileOpen;
-    }
+    int deleteDirectory() override { return archive_.deleteDirectory(); }
+    int changeDirectory(std::string_view name) override { return archive_.changeDirectory(name); }
     int listDirectory() override {
         if (p_.pages_->index().count() > 0) p_.pageDialogs_->loadPageDialog();
         return MacroOk;
     }
-    int restoreDirectory() override {
-        if (!p_.pages_->restorePageDirectory(p_.settings_.SORT != 0)) return MacroErrorDataFileOpen;
-        p_.openPageDirectory(p_.settings_.PAGEDIR);
-        return MacroOk;
-    }
+    int restoreDirectory() override { return archive_.restoreDirectory(); }
     int slideShow(int seconds, bool graphicPagesOnly) override {
         p_.settings_.DIATIME = static_cast<int16_t>(std::min(seconds, 32767));
         p_.settings_.DIAPAGES = graphicPagesOnly ? 2 : 4;

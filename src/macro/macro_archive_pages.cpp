@@ -57,4 +57,23 @@ int MacroArchivePages::copyPage(int index, std::string_view directory) {
     return result(!target.empty() && copyPageTo(p_.pages, target, index));
 }
 
+int MacroArchivePages::changeDirectory(std::string_view name) {
+    p_.store.presetName({});
+    return result(p_.openDirectory && p_.openDirectory(std::string(name)));
+}
+
+int MacroArchivePages::deleteDirectory() {
+    const bool deleted = p_.pages.deletePageDirectory(p_.refusedDirectories ? p_.refusedDirectories()
+                                                                            : std::vector<std::string>{"/"});
+    p_.store.presetName({});
+    if (p_.openDirectory && p_.workingDirectory) p_.openDirectory(p_.workingDirectory() + "STANDARD.BPV");
+    return result(deleted);
+}
+
+int MacroArchivePages::restoreDirectory() {
+    if (!p_.pages.restorePageDirectory(p_.settings.SORT != 0)) return MacroErrorDataFileOpen;
+    if (p_.openDirectory) p_.openDirectory(p_.settings.PAGEDIR);
+    return MacroOk;
+}
+
 }  // namespace zz

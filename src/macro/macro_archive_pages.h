@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tick_clock.h"
 
@@ -32,6 +33,12 @@ struct MacroArchiveParts {
     std::function<std::string(const std::string& directory)> prepareCopyTarget;
     // The host path of the external text file EXTERN names.
     std::function<std::optional<std::string>(std::string_view dosPath)> exportPath;
+    // Makes the page directory of a DOS path current; false after its message.
+    std::function<bool(const std::string& dosPath)> openDirectory;
+    // The working directory (DOS form, with its backslash) and the host
+    // directories that are never deleted as a page directory.
+    std::function<std::string()> workingDirectory;
+    std::function<std::vector<std::string>()> refusedDirectories;
 };
 
 // Results: 0, or 104 after the operation's own message.
@@ -49,6 +56,12 @@ public:
     int deletePage(int index);
     int renamePage(int index, std::string_view newName);
     int copyPage(int index, std::string_view directory);
+    int changeDirectory(std::string_view name);
+    // Deletes the current page directory with its pages, then makes the
+    // working directory's page directory current.
+    int deleteDirectory();
+    // Rebuilds the index from the page files and reads it again.
+    int restoreDirectory();
 
 private:
     MacroArchiveParts p_;

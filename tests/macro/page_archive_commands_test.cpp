@@ -27,6 +27,9 @@ public:
     int deletePage(int index) override { return archive_->deletePage(index); }
     int renamePage(int index, std::string_view name) override { return archive_->renamePage(index, name); }
     int copyPage(int index, std::string_view dir) override { return archive_->copyPage(index, dir); }
+    int changeDirectory(std::string_view name) override { return archive_->changeDirectory(name); }
+    int deleteDirectory() override { return archive_->deleteDirectory(); }
+    int restoreDirectory() override { return archive_->restoreDirectory(); }
 
 private:
     MacroArchivePages* archive_ = nullptr;
@@ -68,7 +71,14 @@ public:
                                },
                                [](std::string_view dos) {
                                    return std::optional<std::string>("/D/" + std::string(dos));
-                               }}};
+                               },
+                               [this](const std::string& dos) {
+                                   opened.push_back(dos);
+                                   return dir.open("/D/" + dos, true) != OpenResult::Failed;
+                               },
+                               [] { return std::string(); },
+                               [] { return std::vector<std::string>{"/", "/D"}; }}};
+    std::vector<std::string> opened;
     MacroValues values;
     zz::testing::FakeMacroEnvironment env;
     MacroEvaluator eval{values, env};
@@ -117,6 +127,29 @@ TEST_F(PageArchiveCommandsTest, TheExternalTextFileAndTiffStoreNoPage) {
               "Wetterbericht Nord" + std::string(22, ' ') + "\r\n");
     host.config.FORMAT = ExportTiff;
     ASSERT_EQ(run("SEITE SPEICHERN \"Bild\""), 0);
+    EXPECT_EQ(dir.index().count(), 0);
+}
+
+TEST_F(PageArchiveCommandsTest, DirectoriesChangedRestoredAndDeleted) {
+    ASSERT_EQ(run("SEITE SPEICHERN \"Wetter\""), 0);
+    ASSERT_EQ(run("SEITE SPEICHERN \"Boerse\""), 0);
+    // A lost index is rebuilt from the page files.
+    host.config.PAGEDIR = "SEITEN.BPV";
+    ASSERT_EQ(host.memory.removeFile(kPages + "/0000.INX"), 0);
+    ASSERT_EQ(run("VERZEICHNIS RESTAURIEREN"), 0);
+    EXPECT_EQ(dir.index().count(), 2);
+    EXPECT_GE(dir.findPageByName("Boerse"), 0);
+
+    ASSERT_EQ(run("VERZEICHNIS WECHSELN \"ALT.BPV\""), 0);
+    EXPECT_EQ(dir.index().count(), 0);
+    ASSERT_EQ(run("VERZEICHNIS WECHSELN \"SEITEN.BPV\""), 0);
+    ASSERT_EQ(dir.index().count(), 2);
+
+    // Deleting takes the pages and the folder; then the working directory's
+    // page directory is current.
+    ASSERT_EQ(run("VERZEICHNIS LOESCHEN"), 0);
+    EXPECT_FALSE(host.memory.exists(kPages));
+    EXPECT_EQ(opened.back(), "STANDARD.BPV");
     EXPECT_EQ(dir.index().count(), 0);
 }
 
