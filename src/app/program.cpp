@@ -538,6 +538,8 @@ void Program::makeMacroRunner() {
     parts.vga = adapter_ == VideoAdapter::VGA;
     parts.pages = [this]() -> const PageDirectory* { return pages_.get(); };
     parts.messageBox = [this](int kind, const std::vector<std::string>& lines) {
+        // A headless run whose script has ended has nobody to answer a box.
+        if (script_ && script_->finished()) return kind == MacroBoxSingleStep ? int(MacroStepContinue) : int(AnswerOk);
         return messageBox(*dialogs_, kind, lines);
     };
     parts.messageText = [this](uint16_t number) { return messages_->text(number); };

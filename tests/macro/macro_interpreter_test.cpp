@@ -351,3 +351,32 @@ TEST(MacroInterpreter, StartWaitsForTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroInterpreter, MakroFileOperationsAndSwitches) {
+    InterpreterRig rig;
+    EXPECT_EQ(rig.run("MAKRO LOESCHEN \"ALT.TXT\"\nMAKRO KOPIEREN \"A\" \"C:\\Z\\B.X\"\nMAKRO DRUCKEN \"LISTE\"\n"
+                      "MAKRO TIMEOUT AUS\nSIGNAL\nSIGNAL\n"),
+              0);
+    EXPECT_EQ(rig.files.operations,
+              (std::vector<std::string>{"delete ALT.BPM", "copy A.BPM C:\\Z\\B.BPM", "print LISTE.BPM"}));
+    EXPECT_FALSE(rig.state.timeoutIsError);
+    EXPECT_EQ(rig.host.bells, 2);
+
+    const std::pair<const char*, int> refused[] = {
+        {"MAKRO LOESCHEN 3\n", MacroErrorArgumentKind},   {"MAKRO LOESCHEN\n", MacroErrorArgumentMissing},
+        {"MAKRO KOPIEREN \"A\"\n", MacroErrorArgumentMissing}, {"MAKRO TIMEOUT\n", MacroErrorArgumentMissing},
+        {"MAKRO EDITOR X\n", MacroErrorArgumentKind},     {"MAKRO AUSFUEHREN 1\n", MacroErrorArgumentKind},
+    };
+    for (const auto& [text, result] : refused) EXPECT_EQ(rig.run(text, "R.BPM"), result) << text;
+
+    // A new run starts with the time-out as an error and the handler off.
+    EXPECT_EQ(rig.run("BEI FEHLER\n", "H.BPM"), 0);
+    EXPECT_TRUE(rig.state.errorHandlerOn);
+    EXPECT_EQ(rig.run("A = 1\n", "N.BPM"), 0);
+    EXPECT_TRUE(rig.state.timeoutIsError);
+    EXPECT_FALSE(rig.state.errorHandlerOn);
+}
+
+}  // namespace
