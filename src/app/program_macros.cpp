@@ -18,8 +18,17 @@
 #include "platform/keys.h"
 #include "platform/tick_clock.h"
 #include "screen/primitives.h"
+#include "ui/dialog_def.h"
+#include "ui/message_box.h"
 
 namespace zz {
+
+// The interpreter names boxes and answers in its own terms; they must be the
+// message box's.
+static_assert(int(MacroBoxInformation) == int(BoxTitleInformation) && int(MacroBoxError) == int(BoxTitleError));
+static_assert(int(MacroBoxSingleStep) == (BoxTitleInformation | BoxFlagContinueNormalCancel));
+static_assert(int(MacroStepContinue) == int(CommandContinue) && int(MacroStepNormal) == int(CommandNormal) &&
+              int(MacroStepCancel) == int(CommandCancel));
 
 class MacroRunner::Environment : public MacroEnvironment {
 public:
