@@ -226,8 +226,10 @@ int MacroInterpreter::runMacroLines(std::string_view fileName) {
     state_.macroRunning = false;
     --state_.level;
     if (result <= MacroEndLevel) result = MacroOk;
-    if (result != MacroOk && state_.level == 0) {
-        if (state_.checkMode && checkCursor_) checkCursor_->showFailingLine();
+    // Single step shows an error at once, with the line of the level that
+    // failed; otherwise the outermost level shows it once.
+    if (result != MacroOk && (state_.level == 0 || state_.singleStep)) {
+        if (state_.level == 0 && state_.checkMode && checkCursor_) checkCursor_->showFailingLine();
         reportFailure(result, lineShown ? shownLine(level.written.view(), 127) : std::string_view{});
     }
     if (state_.level == 0 && state_.checkMode && checkCursor_) checkCursor_->finishCheck();

@@ -380,3 +380,38 @@ TEST(MacroInterpreter, MakroFileOperationsAndSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroDisplayLines, CutToTheWindowAndEmptyAfterTheText) {
+    const std::string longName(60, 'N');
+    const std::string longLine = "  X = \"" + std::string(100, 'a') + "\"\r\n";
+    const MacroFile file(longLine + "Y = 1\r\n" + longLine);
+    MacroLine first;
+    ASSERT_TRUE(file.lineAt(0, first));
+    const std::vector<std::string> lines = macroDisplayLines(longName, 3, longLine, file, first.next, 8);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Makrodatei: " + std::string(50, 'N') + "   Stufe: 3");
+    // The current line trimmed, the following ones as written; 70 characters each.
+    EXPECT_EQ(lines[1], "--> " + longLine.substr(2, 68));
+    EXPECT_EQ(lines[2], "    Y = 1");
+    EXPECT_EQ(lines[3], "    " + longLine.substr(0, 70));
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], "") << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MacroInterpreter, SingleStepShowsAnErrorWhereItHappens) {
+    InterpreterRig rig;
+    rig.state.singleStep = true;
+    rig.host.boxAnswers = {MacroStepContinue, MacroStepContinue};
+    rig.files.add("UNTER.BPM", "GEHEZU NIX\n");
+    EXPECT_EQ(rig.run("MAKRO AUSFUEHREN \"UNTER\"\n"), MacroErrorLabelNotFound);
+    ASSERT_EQ(rig.host.boxes.size(), 4u);
+    EXPECT_EQ(rig.host.boxes[2].second, (std::vector<std::string>{"M4410 (410)", "GEHEZU NIX"}));
+    EXPECT_EQ(rig.host.boxes[3].second, (std::vector<std::string>{"M4410 (410)", "MAKRO AUSFUEHREN \"UNTER\""}));
+}
+
+}  // namespace
