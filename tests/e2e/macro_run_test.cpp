@@ -57,6 +57,15 @@ TEST(MacroRun, ScrambleKeyComesFromTheHostOption) {
     EXPECT_NE(dir.read("a.txt"), dir.read("b.txt"));
 }
 
+TEST(MacroRun, DisplayWindowAndBellInTheRealProgram) {
+    RunDirectory dir;
+    dir.write("ZEIGEN.BPM", "KONTROLLE EIN\nA = 1\nSIGNAL\nKONTROLLE AUS\nA = 2\n");
+    RunResult r = dir.run("", {"--macro=ZEIGEN.BPM", "--macro-vars=vars.txt", "/HER"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "\a");
+    EXPECT_EQ(dir.read("vars.txt"), "A=2\n");
+}
+
 TEST(MacroRun, SigintEndsARunawayMacro) {
     RunDirectory dir;
     dir.write("ENDLOS.BPM", "SOLANGE 1\nN = N + 1\nSOLANGEENDE\n");
