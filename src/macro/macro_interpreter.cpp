@@ -159,6 +159,8 @@ int MacroInterpreter::runMacroFile(std::string_view fileName) {
 
 int MacroInterpreter::runMacroLines(std::string_view fileName) {
     const std::string name = macroFileName(fileName);
+    // Once the program is ending no level starts.
+    if (state_.programEnding) return MacroOk;
     Level level;
     level.name = name;
     int result = files_.readMacro(name, level.file);
@@ -221,7 +223,7 @@ int MacroInterpreter::runMacroLines(std::string_view fileName) {
             runErrorMacro(result);
             result = MacroOk;
         }
-    } while (level.file.hasLineAt(position) && result < MacroEndLevel);
+    } while (level.file.hasLineAt(position) && result < MacroEndLevel && !state_.programEnding);
 
     state_.macroRunning = false;
     --state_.level;

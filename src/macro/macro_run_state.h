@@ -22,6 +22,8 @@ struct MacroRunState {
     bool errorHandlerOn = false;  // BEI FEHLER
     MacroText errorMacroName;     // run when an error is caught; may be empty
     bool timeoutIsError = true;   // MAKRO TIMEOUT: a WARTEN time-out is error 99
+    // Set by BTX ENDE: the program ends, so no level may run another line.
+    bool programEnding = false;
 };
 
 // A command word found by the line loop: its code in the command words, the

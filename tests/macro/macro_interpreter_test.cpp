@@ -415,3 +415,23 @@ TEST(MacroInterpreter, SingleStepShowsAnErrorWhereItHappens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroInterpreter, AnEndingProgramStopsEveryLevel) {
+    InterpreterRig rig;
+    // BTX ENDE marks the program as ending and ends its own level.
+    rig.commands.action = [](MacroCommandCall& call) {
+        call.state.programEnding = true;
+        return static_cast<int>(MacroEndLevel);
+    };
+    rig.files.add("UNTER.BPM", "ENDE\nNIE = 1\n");
+    EXPECT_EQ(rig.run("VON I = 1 BIS 3\n MAKRO AUSFUEHREN \"UNTER\"\n AUCH = 1\nVONENDE\n"), 0);
+    EXPECT_EQ(rig.number("NIE"), -9999);
+    EXPECT_EQ(rig.number("AUCH"), -9999);
+    EXPECT_EQ(rig.number("I"), 1);
+    EXPECT_EQ(rig.run("A = 1\n", "DANACH.BPM"), 0);
+    EXPECT_EQ(rig.number("A"), -9999);
+}
+
+}  // namespace
