@@ -264,8 +264,10 @@ void MainLoop::keypadField(int field) {
 void MainLoop::panelPointer(uint16_t bits, int x, int y) {
     int field = p_.layout.fieldAt(x, y);
     if (bits & EventRightReleased) {
-        if (field == 0 && p_.settings.DECODERNO == 40) dispatch(Command::Connect);
-        // Otherwise the dial macro ANWAHL.BPM would run; macros are not there yet.
+        if (field == 0) {
+            if (p_.settings.DECODERNO == 40) dispatch(Command::Connect);
+            else if (dialMacro_) dialMacro_();
+        }
         return;
     }
     if (bits & EventLeftReleased) {

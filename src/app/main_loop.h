@@ -68,6 +68,9 @@ public:
     // Carries out commands of the parts above the loop (the page archive);
     // answers whether it took the command.
     void setCommandHandler(std::function<bool(Command)> handler) { handler_ = std::move(handler); }
+    // Runs the dial macro (a right click on the dial field without network
+    // access).
+    void setDialMacro(std::function<void()> run) { dialMacro_ = std::move(run); }
     // Prints a message on the terminal the program was started from (DOS shell).
     void setTerminalOutput(std::function<void(uint16_t message)> out) { terminal_ = std::move(out); }
 
@@ -111,6 +114,7 @@ private:
     std::function<bool(PixelRect)> covered_;
     std::function<int()> storedPages_;
     std::function<bool(Command)> handler_;
+    std::function<void()> dialMacro_;
     bool quit_ = false;
     int highlighted_ = -1;
     bool shiftTab_ = false;

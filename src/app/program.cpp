@@ -6,11 +6,14 @@
 #include <new>
 
 #include "app/command_tables.h"
+#include "app/macro_name_dialog.h"
 #include "app/menu_table.h"
+#include "app/program_macro_commands.h"
 #include "archive/change_directory_dialog.h"
 #include "archive/directory_commands.h"
 #include "archive/slide_show.h"
 #include "archive/stored_page_view.h"
+#include "common/text_helpers.h"
 #include "config/colour_clamp.h"
 #include "demo/demo_driver.h"
 #include "platform/code_page.h"
@@ -478,7 +481,8 @@ void Program::runMainLoop() {
     conn.setStatusSink(mainLoop_.get());
     mainLoop_->updateMenuStates();
     prepareMainLoop();
-    mainLoop_->run();
+    if (auto macro = hostSettings_.get("macro")) runHeadlessMacro(*macro);
+    else mainLoop_->run();
     // Settings changed during the run survive it; a failure is still shown
     // on the screen.
     BoxAndStderr exitMessages(dialogMessages_.get(), *messageSink_);
@@ -508,8 +512,104 @@ void Program::prepareMainLoop() {
         [this](const std::string& typed) { return prepareCopyTarget(typed); }});
     openPageDirectory(settings_.PAGEDIR);
     mainLoop_->setStoredPageCount([this] { return pages_->isOpen() ? pages_->index().count() : 0; });
-    mainLoop_->setCommandHandler([this](Command command) { return archiveCommand(command); });
+    mainLoop_->setCommandHandler([this](Command command) {
+        if (command == Command::RunMacro) {
+            runChosenMacro();
+            return true;
+        }
+        const int n = commandNumber(command);
+        if (n >= commandNumber(Command::FirstUserMacro) && n <= commandNumber(Command::LastUserMacro)) {
+            // An entry without a macro file does nothing.
+            const std::string& file = settings_.MA[n - commandNumber(Command::FirstUserMacro)];
+            if (!trimmedView(file).empty()) runMacro(std::string(trimmedView(file)));
+            return true;
+        }
+        return archiveCommand(command);
+    });
+    makeMacroRunner();
+    // Never with network access: then the dial field connects.
+    mainLoop_->setDialMacro([this] { runMacro(homeDirectory_ + "ANWAHL.BPM"); });
     present();
+    if (!commandLine_.options.startMacro.empty()) runMacro(commandLine_.options.startMacro);
+}
+
+void Program::makeMacroRunner() {
+    MacroRunnerParts parts{settings_, userData_, dos_, files_, homeDirectory_, *clock_, *input_, *connection_,
+                           *decoder_, *primitives_, true, {}, {}, {}, {}, {}, {}, {}, false};
+    parts.vga = adapter_ == VideoAdapter::VGA;
+    parts.pages = [this]() -> const PageDirectory* { return pages_.get(); };
+    parts.messageBox = [this](int kind, const std::vector<std::string>& lines) {
+        // A headless run whose script has ended has nobody to answer a box.
+        if (script_ && script_->finished()) return kind == MacroBoxSingleStep ? int(MacroStepContinue) : int(AnswerOk);
+        return messageBox(*dialogs_, kind, lines);
+    };
+    parts.messageText = [this](uint16_t number) { return messages_->text(number); };
+    parts.waitTick = [this] { inputWait_->waitForInputUntil(EventKey, clock_->elapsedTicks() + 1); };
+    parts.redrawScreen = [this] { mainLoop_->drawMainScreen(); };
+    parts.present = [this] { present(); };
+    parts.printBytes = [this](std::string_view bytes) {
+        std::unique_ptr<PrinterPort> port = printerPort(settings_.PRINTNO);
+        if (!port || !port->open()) return false;
+        const bool written = port->write(bytes) == bytes.size();
+        return port->close() && written;
+    };
+    parts.boxesToStderr = headless_;
+    macroCommands_ = makeProgramMacroCommands(*this);
+    macros_ = std::make_unique<MacroRunner>(std::move(parts), *macroCommands_);
+    if (auto key = hostSettings_.get("macro-scramble-key")) {
+        if (auto parsed = parseTextScrambleKey(*key)) macros_->setScrambleKey(*parsed);
+        else std::fprintf(stderr, "macro-scramble-key: 14 Hexziffern erwartet\n");
+    }
+}
+
+int Program::runMacro(const std::string& dosName) {
+    if (!macros_ || macros_->state().level > 0) return 0;
+    const int result = macros_->runMacroFile(dosName);
+    present();
+    return result;
+}
+
+void Program::runChosenMacro() {
+    // The name is asked for in the MAKRO directory; the run comes back to
+    // the directory it started from.
+    const std::string remembered = dos_.currentDirectory();
+    std::string last = settings_.MAKRO;
+    const size_t cut = last.find_last_of("\\:");
+    if (cut != std::string::npos) {
+        std::string directory = last.substr(0, cut + 1);
+        if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+        dos_.changeDirectory(directory);
+        last = last.substr(cut + 1);
+    }
+    const std::string typed = askMacroFileName(*dialogs_, last);
+    if (!typed.empty()) {
+        std::string name = replaceExtension(std::string(typed), ".BPM");
+        // MAKRO keeps the full path of the file chosen.
+        const bool relative = name.find_first_of("\\:") == std::string::npos;
+        settings_.MAKRO = (relative ? dos_.currentDirectory() + name : name).substr(0, 99);
+        runMacro(name);
+    }
+    dos_.changeDirectory(remembered);
+}
+
+void Program::runHeadlessMacro(const std::string& name) {
+    // A host path (absolute or relative to the start directory) or a DOS name.
+    std::string dosName = name;
+    if (name.find('\\') == std::string::npos && !(name.size() > 1 && name[1] == ':')) {
+        const std::string host = name.front() == '/' ? name : homeHost_ + "/" + name;
+        const std::string dos = dos_.dosPathOf(host);
+        if (!dos.empty()) dosName = dos;
+    }
+    if (dosName.size() > 1 && dosName.back() == '\\') dosName.pop_back();
+    const int result = macros_->runQuietly(dosName);
+    macros_->reportOutcome();
+    if (result != 0) macroFailed_ = true;
+    if (auto out = hostSettings_.get("macro-vars")) {
+        if (files_.writeFile(*out, macros_->variableListing()) != DosOk) {
+            std::fprintf(stderr, "--macro-vars: %s nicht schreibbar\n", out->c_str());
+            macroFailed_ = true;
+        }
+    }
 }
 
 bool Program::archiveCommand(Command command) {
@@ -699,6 +799,8 @@ void Program::shutdown() {
     if (driverSlots_.driverLoaded()) driverSlots_.driverShutdown(DriverOpShutdown, 0);
     // No tick may reach objects that are about to go.
     if (clock_) clock_->removeTickHandler();
+    macros_.reset();
+    macroCommands_.reset();
     mainLoop_.reset();
     menuBar_.reset();
     activeMessages_.target = messageSink_.get();
@@ -741,7 +843,7 @@ void Program::exitWithMessage(uint16_t number) {
     }
     messages_.reset();
     std::fflush(stdout);
-    std::exit(failures ? 1 : 0);
+    std::exit(failures || macroFailed_ ? 1 : 0);
 }
 
 }  // namespace zz

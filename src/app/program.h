@@ -24,6 +24,7 @@
 #include "app/host_settings.h"
 #include "messages/message_file.h"
 #include "app/panel_bitmaps.h"
+#include "app/program_macros.h"
 #include "screen/screen_layout.h"
 #include "app/start_options.h"
 #include "messages/stderr_messages.h"
@@ -132,6 +133,15 @@ private:
     // The copy dialog's target: the host path of the index of the directory
     // typed (created when needed), or empty after a message.
     std::string prepareCopyTarget(const std::string& typed);
+    // The macro interpreter, once the main screen is up.
+    void makeMacroRunner();
+    // Runs a macro file named in DOS form; its result.
+    int runMacro(const std::string& dosName);
+    // The macro menu's run entry: the name asked for, run from the MAKRO
+    // directory.
+    void runChosenMacro();
+    // --macro=FILE: one macro run to its end without the main loop.
+    void runHeadlessMacro(const std::string& hostOrDosName);
     // Host path of a fixed file in the home directory (case-insensitive).
     std::string homeFile(const std::string& name, bool forCreate = false) const;
     bool reserve(std::vector<uint8_t>& buffer, size_t size);
@@ -210,6 +220,11 @@ private:
     std::unique_ptr<PageDialogs> pageDialogs_;
     // The received bytes of the page on the screen, for storing it as received.
     PageRecording recording_{kMaxRecordedPageBytes};
+    // The macro commands act on the program; the runner's interpreter uses them.
+    std::unique_ptr<MacroCommands> macroCommands_;
+    std::unique_ptr<MacroRunner> macros_;
+    // Set by a headless macro run that failed: the exit status becomes 1.
+    bool macroFailed_ = false;
     bool exiting_ = false;
     // Received bytes wait in the driver while the slide show runs.
     bool slideShowRunning_ = false;

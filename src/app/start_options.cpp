@@ -93,6 +93,9 @@ const std::vector<HostOption>& knownHostOptions() {
         {"fonts", "VERZEICHNIS", "beim Ausgeben: Ort der Zeichensätze"},
         {"print-preview", "DRUCKDATEI", "was ein Nadeldrucker aus der Datei macht, als Bild nach --png"},
         {"macro-shell", "on|off", "Makros dürfen DOS-Befehle aus Variablen bilden (sonst nur wörtliche)"},
+        {"macro", "DATEI.BPM", "ein Makro bis zu seinem Ende ausführen und beenden (Status 0 bei Erfolg, sonst 1)"},
+        {"macro-vars", "AUSGABE.txt", "nach --macro die Variablen als NAME=Wert-Zeilen schreiben"},
+        {"macro-scramble-key", "14 HEXZIFFERN", "Schlüssel der Makrofunktionen ZVE und ZEN (keine Geheimhaltung)"},
     };
     return options;
 }
