@@ -267,6 +267,9 @@ void Program::openDisplay() {
         }
         script_ = std::make_unique<ScriptInput>(std::move(commands), *clock_);
         script_->setActions(this);
+        // A headless macro run ends when the macro does; its waits must not
+        // take the script's end for a quit.
+        script_->setQuitAtEnd(!hostSettings_.has("macro"));
         input_ = script_.get();
     } else {
         WindowOptions wo;

@@ -171,7 +171,7 @@ void ScriptInput::advance() {
     }
     // The end of the script is the confirmed quit, once the program took the
     // last input - or after two seconds, when it waits for something else.
-    if (next_ >= commands_.size()) {
+    if (quitAtEnd_ && next_ >= commands_.size()) {
         if (!endSeen_) {
             endSeen_ = true;
             endTick_ = clock_.elapsedTicks();

@@ -44,6 +44,9 @@ public:
     // Failures of shot, dump or waitfor; the run's exit code reports them.
     int failures() const { return failures_; }
     bool finished() const { return next_ >= commands_.size(); }
+    // Whether the end of the script asks the program to quit (the default);
+    // a run that ends by itself (a macro run) keeps going after it.
+    void setQuitAtEnd(bool quit) { quitAtEnd_ = quit; }
 
 private:
     // Runs commands while the program has taken all earlier input.
@@ -58,6 +61,7 @@ private:
     bool waiting_ = false;
     uint64_t waitUntil_ = 0;
     int failures_ = 0;
+    bool quitAtEnd_ = true;
     static constexpr uint64_t kEndGraceTicks = 36;
     bool endSeen_ = false;
     uint64_t endTick_ = 0;
