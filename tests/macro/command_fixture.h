@@ -3,6 +3,7 @@
 // word is looked up in the command words, the rest goes to the commands.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "fake_command_host.h"
@@ -12,6 +13,14 @@
 #include "macro/macro_line.h"
 
 namespace zz::testing {
+
+// A command line, its result and the one effect it has on the host (none
+// when null).
+struct CommandCase {
+    const char* line;
+    int result;
+    const char* call;
+};
 
 class MacroCommandTest : public ::testing::Test {
 public:
@@ -29,6 +38,18 @@ public:
     std::string text(std::string_view name) {
         const MacroVariable* v = values.variables.find(name);
         return v && v->type == MacroVariableType::String ? std::string(v->text.view()) : "<none>";
+    }
+    void expectEffects(std::initializer_list<CommandCase> cases) {
+        for (const CommandCase& c : cases) {
+            host.calls.clear();
+            EXPECT_EQ(run(c.line), c.result) << c.line;
+            if (c.call) {
+                ASSERT_EQ(host.calls.size(), 1u) << c.line;
+                EXPECT_EQ(host.calls[0], c.call) << c.line;
+            } else {
+                EXPECT_TRUE(host.calls.empty()) << c.line;
+            }
+        }
     }
     std::string file(const std::string& name) { return host.memory.contents("/D/" + name).value_or("<none>"); }
 

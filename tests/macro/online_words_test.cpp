@@ -26,12 +26,7 @@ TEST_F(OnlineWordsTest, SendingTextAndRawBytes) {
 }
 
 TEST_F(OnlineWordsTest, ConnectSwitchesAndUnknownWords) {
-    struct Case {
-        const char* line;
-        int result;
-        const char* call;
-    };
-    const Case cases[] = {
+    expectEffects({
         {"ANWAHL", 0, "connect"},
         {"BTX ABWAHL", 0, "disconnect"},
         {"ATTRIBUTE", 0, "switch 0 2"},
@@ -42,17 +37,7 @@ TEST_F(OnlineWordsTest, ConnectSwitchesAndUnknownWords) {
         {"FARBE \"X\"", MacroErrorArgumentKind, nullptr},
         {"BTX TEXT", MacroErrorSyntax, nullptr},
         {"BTX QUATSCH", MacroErrorSyntax, nullptr},
-    };
-    for (const Case& c : cases) {
-        host.calls.clear();
-        EXPECT_EQ(run(c.line), c.result) << c.line;
-        if (c.call) {
-            ASSERT_EQ(host.calls.size(), 1u) << c.line;
-            EXPECT_EQ(host.calls[0], c.call) << c.line;
-        } else {
-            EXPECT_TRUE(host.calls.empty()) << c.line;
-        }
-    }
+    });
     EXPECT_EQ(run("BTX ENDE"), MacroEndLevel);
     EXPECT_TRUE(state.programEnding);
 }

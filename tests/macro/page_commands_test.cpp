@@ -13,12 +13,7 @@ using PageCommandsTest = MacroCommandTest;
 TEST_F(PageCommandsTest, PagesByNameOrNumber) {
     host.pages = {"Wetter", "Boerse", "Sport"};
     host.current = 1;
-    struct Case {
-        const char* line;
-        int result;
-        const char* call;
-    };
-    const Case cases[] = {
+    expectEffects({
         {"SEITE LADEN", 0, "show 1"},
         {"SEITE LADEN \"Sport\"", 0, "show 2"},
         {"SEITE LADEN 1", 0, "show 0"},
@@ -49,17 +44,7 @@ TEST_F(PageCommandsTest, PagesByNameOrNumber) {
         {"VERZEICHNIS DIASHOW 5 1", 0, "slides 5 graphic"},
         {"VERZEICHNIS DIASHOW \"5\"", MacroErrorArgumentKind, nullptr},
         {"VERZEICHNIS QUATSCH", MacroErrorNoSubWord, nullptr},
-    };
-    for (const Case& c : cases) {
-        host.calls.clear();
-        EXPECT_EQ(run(c.line), c.result) << c.line;
-        if (c.call) {
-            ASSERT_EQ(host.calls.size(), 1u) << c.line;
-            EXPECT_EQ(host.calls[0], c.call) << c.line;
-        } else {
-            EXPECT_TRUE(host.calls.empty()) << c.line;
-        }
-    }
+    });
     ASSERT_EQ(run("SEITE SUCHEN \"Boerse\""), 0);
     EXPECT_EQ(values.found, 2);
     ASSERT_EQ(run("SEITE SUCHEN \"Kino\""), 0);
