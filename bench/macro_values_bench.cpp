@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "macro/macro_environment.h"
+#include "../tests/macro/fake_macro_environment.h"
 #include "macro/macro_file.h"
 #include "macro/macro_keywords.h"
 #include "macro/macro_line.h"
@@ -15,28 +15,7 @@ namespace {
 
 using namespace zz;
 
-class BenchEnvironment : public MacroEnvironment {
-public:
-    void userText(MacroUserText, MacroText& out) const override { out.assign("123456789012"); }
-    void searchPath(int, MacroText& out) const override { out.assign("C:\\BTX\\"); }
-    void pageDirectoryPath(MacroText& out) const override { out.assign("C:\\ZZ\\STANDARD.BPV"); }
-    void workingDirectory(MacroText& out) const override { out.assign("C:\\ZZ\\"); }
-    void homeDirectory(MacroText& out) const override { out.assign("C:\\"); }
-    int16_t connectionState() const override { return 0; }
-    int64_t secondsSinceConnect() const override { return 0; }
-    int16_t pageCount() const override { return 0; }
-    int dataFileCount(int16_t& count) override {
-        count = 0;
-        return 0;
-    }
-    int16_t decoderNumber() const override { return 0; }
-    int16_t modemSelection() const override { return 0; }
-    CalendarTime now() const override { return CalendarTime{}; }
-    int cursorRow() const override { return 1; }
-    int cursorColumn() const override { return 1; }
-    int pageRows() const override { return 24; }
-    PageCell pageCell(int, int) const override { return PageCell{}; }
-};
+using BenchEnvironment = testing::FakeMacroEnvironment;
 
 void runLines(benchmark::State& state, const char* text, int variables) {
     MacroValues values;

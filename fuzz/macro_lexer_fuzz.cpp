@@ -12,7 +12,7 @@
 #include "macro/macro_file.h"
 #include "macro/macro_keywords.h"
 #include "macro/macro_line.h"
-#include "macro/macro_environment.h"
+#include "../tests/macro/fake_macro_environment.h"
 #include "macro/macro_token.h"
 #include "macro/macro_values.h"
 #include "platform/memory_file_system.h"
@@ -25,31 +25,7 @@ using zzfuzz::require;
 
 constexpr int kMaxLines = 2000;
 
-class FixedEnvironment : public MacroEnvironment {
-public:
-    void userText(MacroUserText, MacroText& out) const override { out.assign("123456789012"); }
-    void searchPath(int, MacroText& out) const override { out.assign("C:\\BTX\\"); }
-    void pageDirectoryPath(MacroText& out) const override { out.assign("C:\\ZZ\\STANDARD.BPV"); }
-    void workingDirectory(MacroText& out) const override { out.assign("C:\\ZZ\\"); }
-    void homeDirectory(MacroText& out) const override { out.assign("C:\\"); }
-    int16_t connectionState() const override { return 1; }
-    int64_t secondsSinceConnect() const override { return 4000; }
-    int16_t pageCount() const override { return 3; }
-    int dataFileCount(int16_t& count) override {
-        count = 2;
-        return 0;
-    }
-    int16_t decoderNumber() const override { return 1; }
-    int16_t modemSelection() const override { return 0; }
-    CalendarTime now() const override { return CalendarTime{2026, 12, 16, 12, 0, 0}; }
-    int cursorRow() const override { return 1; }
-    int cursorColumn() const override { return 1; }
-    int pageRows() const override { return 24; }
-    PageCell pageCell(int row, int column) const override {
-        require(row >= 1 && row <= 24 && column >= 1 && column <= 40, "page cells asked within the page");
-        return PageCell{};
-    }
-};
+using FixedEnvironment = testing::FakeMacroEnvironment;
 
 void checkValues(const MacroValues& values) {
     require(values.variables.count() <= kMacroVariableSlots, "at most 300 variables");
