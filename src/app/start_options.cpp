@@ -92,7 +92,7 @@ const std::vector<HostOption>& knownHostOptions() {
         {"text", "", "beim Ausgeben: die Seitenzeilen als Text"},
         {"fonts", "VERZEICHNIS", "beim Ausgeben: Ort der Zeichensätze"},
         {"print-preview", "DRUCKDATEI", "was ein Nadeldrucker aus der Datei macht, als Bild nach --png"},
-        {"macro-shell", "on|off", "Makros dürfen DOS-Befehle aus Variablen bilden (sonst nur wörtliche)"},
+        {"macro-shell", "on|off", "Makros dürfen DOS-Befehle aus Text vom Dienst bilden (sonst Fehler 413)"},
         {"macro", "DATEI.BPM", "ein Makro bis zu seinem Ende ausführen und beenden (Status 0 bei Erfolg, sonst 1)"},
         {"macro-vars", "AUSGABE.txt", "nach --macro die Variablen als NAME=Wert-Zeilen schreiben"},
         {"macro-scramble-key", "14 HEXZIFFERN", "Schlüssel der Makrofunktionen ZVE und ZEN (keine Geheimhaltung)"},

@@ -174,7 +174,7 @@ int HostMacroCommands::readRow(MacroCommandCall& call) {
     length = std::clamp(length, 0, kPageColumns + 1 - column);
     MacroText text;
     host_.rowText(column - 1, rowNumber - 1, length, text);
-    return call.evaluator.setStringVariable(nameAt, text.view());
+    return call.evaluator.setStringVariable(nameAt, text.view(), true);
 }
 
 int HostMacroCommands::wait(MacroCommandCall& call) {
@@ -384,14 +384,14 @@ int HostMacroCommands::message(MacroCommandCall& call) {
 }
 
 int HostMacroCommands::shell(MacroCommandCall& call) {
-    MacroToken first;
-    const bool literal = !peekToken(call.cursor, first) || isMacroQuote(first[0]);
+    MacroValues& values = call.evaluator.values();
+    values.serviceTextRead = false;
     TermValue command;
     if (int r = optionalTerm(call, command)) return r;
     if (command.kind == TermKind::Number) return MacroErrorArgumentKind;
-    // Only a command written in the macro file itself may run: one built from
-    // variables could carry text that came from the service.
-    if (!literal && !host_.shellTakesServiceText()) return MacroErrorArgumentKind;
+    // A page could otherwise make the shell run whatever it likes: a command
+    // built from text that came from the service runs only when allowed.
+    if (values.serviceTextRead && !host_.shellTakesServiceText()) return MacroErrorArgumentKind;
     if (call.state.checkMode) return MacroOk;
     host_.runShell(command.text.view());
     return MacroOk;

@@ -228,7 +228,8 @@ int MacroDataFile::readRecord(MacroCommandCall& call) {
         const MacroCursor nameAt = call.cursor;
         MacroToken name;
         if (!nextMacroToken(call.cursor, name)) break;
-        if (int r = call.evaluator.setStringVariable(nameAt, std::string_view(bytes_).substr(at, length))) return r;
+        // A data file may hold what a page said: its text counts as the service's.
+        if (int r = call.evaluator.setStringVariable(nameAt, std::string_view(bytes_).substr(at, length), true)) return r;
         at += length;
     }
     position_ = offset + recordLength_;
@@ -268,7 +269,7 @@ int MacroDataFile::readLine(MacroCommandCall& call) {
     const std::size_t from = static_cast<std::size_t>(position_);
     const std::size_t end = lineEnd(bytes, from);
     const std::string_view text = bytes.substr(from, std::min<std::size_t>(end - from, 255));
-    if (int r = call.evaluator.setStringVariable(nameAt, text)) return r;
+    if (int r = call.evaluator.setStringVariable(nameAt, text, true)) return r;
     position_ = end >= bytes.size() ? -1 : static_cast<int64_t>(nextLine(bytes, end));
     return MacroOk;
 }

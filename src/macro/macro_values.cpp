@@ -217,6 +217,7 @@ int MacroEvaluator::term(MacroCursor& cursor, TermValue& t, int depth) {
     if (found == MacroErrorVariableTableFull) return found;
     if (found == 0) {
         const MacroVariable& v = values_.variables.at(slot);
+        if (v.fromService) values_.serviceTextRead = true;
         if (v.type == MacroVariableType::Number)
             setNumber(t, v.number);
         else
@@ -466,6 +467,7 @@ int MacroEvaluator::threeLetterName(MacroCursor& cursor, TermValue& t, int depth
             if (row >= 1 && row <= environment_.pageRows() && row <= kPageMaxRows && column >= 1 &&
                 column <= kPageColumns) {
                 const PageCell cell = environment_.pageCell(row, column);
+                values_.serviceTextRead = true;
                 value = which == Builtin3::Dzc   ? cell.glyph
                         : which == Builtin3::Dfn ? (cell.attributes & PageCell::kClassMask)
                         : which == Builtin3::Dvf ? (cell.foreground & PageCell::kColourMask)
@@ -475,8 +477,18 @@ int MacroEvaluator::threeLetterName(MacroCursor& cursor, TermValue& t, int depth
             return done();
         }
         case Builtin3::Dlg: setNumber(t, values_.dialogButton); return done();
-        case Builtin3::Ef: setString(t, values_.inputFields.field[static_cast<std::size_t>(token[2] - '1')].view()); return done();
-        case Builtin3::Dt: setString(t, values_.dialogTexts.text[static_cast<std::size_t>(token[2] - '1')].view()); return done();
+        case Builtin3::Ef: {
+            const auto i = static_cast<std::size_t>(token[2] - '1');
+            if (values_.inputFieldFromService[i]) values_.serviceTextRead = true;
+            setString(t, values_.inputFields.field[i].view());
+            return done();
+        }
+        case Builtin3::Dt: {
+            const auto i = static_cast<std::size_t>(token[2] - '1');
+            if (values_.dialogTextFromService[i]) values_.serviceTextRead = true;
+            setString(t, values_.dialogTexts.text[i].view());
+            return done();
+        }
         case Builtin3::Mez: setNumber(t, values_.endNumber); return done();
         case Builtin3::Met: setString(t, values_.endText.view()); return done();
     }
@@ -544,7 +556,7 @@ int MacroEvaluator::evalNumberExpression(MacroCursor& cursor, int16_t& number) {
     return finishNumber(cursor, t, 0, '+', number);
 }
 
-int MacroEvaluator::setStringVariable(MacroCursor nameCursor, std::string_view value) {
+int MacroEvaluator::setStringVariable(MacroCursor nameCursor, std::string_view value, bool fromService) {
     MacroToken name;
     if (!nextMacroToken(nameCursor, name)) return MacroErrorArgumentMissing;
     value = value.substr(0, value.find('\0'));
@@ -553,14 +565,16 @@ int MacroEvaluator::setStringVariable(MacroCursor nameCursor, std::string_view v
         const std::size_t i = static_cast<std::size_t>(n[2] - '1');
         if (n.starts_with("EF")) {
             values_.inputFields.field[i].assign(value);
+            values_.inputFieldFromService[i] = fromService;
             return MacroOk;
         }
         if (n.starts_with("DT")) {
             values_.dialogTexts.text[i].assign(value);  // cut at 100
+            values_.dialogTextFromService[i] = fromService;
             return MacroOk;
         }
     }
-    return values_.variables.setString(n, value);
+    return values_.variables.setString(n, value, fromService);
 }
 
 int MacroEvaluator::setNumberVariable(MacroCursor nameCursor, int16_t value) {
@@ -579,6 +593,8 @@ int MacroEvaluator::runAssignment(MacroCursor line) {
     if (!nextMacroToken(line, token)) return MacroOk;
     if (token == ":") return MacroOk;  // a label
     if (!nextMacroToken(line, token) || token != "=") return MacroErrorSyntax;
+    // The new value carries on whether any of it came from the service.
+    values_.serviceTextRead = false;
     TermValue t;
     const int r = term(line, t, 0);
     if (r == kind(TermKind::None)) return MacroErrorNothingAfterEquals;
@@ -600,7 +616,7 @@ int MacroEvaluator::runAssignment(MacroCursor line) {
     const int e = finishString(line, t, text);
     if (isMacroError(e)) return e;
     if (e != MacroOk) return MacroOk;  // cut off at 255 characters: nothing is assigned
-    return setStringVariable(nameCursor, text.view());
+    return setStringVariable(nameCursor, text.view(), values_.serviceTextRead);
 }
 
 }  // namespace zz

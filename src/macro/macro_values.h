@@ -5,6 +5,7 @@
 // Numbers are signed 16-bit and wrap; decimal terms are read in 32 bits, so
 // that 65537 is a string and not the number 1. Strings are at most 255
 // bytes and never hold a zero byte. Nothing here allocates.
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +36,13 @@ struct MacroValues {
     VariableTable variables;
     InputFieldTexts inputFields;  // EF1 ... EF9
     DialogTexts dialogTexts;      // DT1 ... DT9
+    // Which of EF1-EF9 and DT1-DT9 hold text that came from the service.
+    std::array<bool, 9> inputFieldFromService{};
+    std::array<bool, 9> dialogTextFromService{};
+    // Set whenever an evaluation reads text that came from the service (a
+    // marked variable or field, a page cell); the caller clears it before
+    // and looks at it after.
+    bool serviceTextRead = false;
     FoundFlag found = 0;          // GF
     int16_t lastError = 0;        // FE
     int16_t endNumber = 0;        // MEZ
@@ -80,7 +88,7 @@ public:
     // Store a value under the name token at `nameCursor`: EF1-EF9 and DT1-DT9
     // (strings) and GF (numbers) are the built-in texts and flag, any other
     // name a variable. 0; 414 without a name; 415 when the table is full.
-    int setStringVariable(MacroCursor nameCursor, std::string_view value);
+    int setStringVariable(MacroCursor nameCursor, std::string_view value, bool fromService = false);
     int setNumberVariable(MacroCursor nameCursor, int16_t value);
 
     // The statement `NAME = value` of a line whose first word is no command.

@@ -39,11 +39,12 @@ MacroVariable& VariableTable::store(int slot, std::string_view name, MacroVariab
     return v;
 }
 
-int VariableTable::setString(std::string_view name, std::string_view value) {
+int VariableTable::setString(std::string_view name, std::string_view value, bool fromService) {
     int slot = -1;
     if (findVariable(name, slot) == MacroErrorVariableTableFull) return MacroErrorVariableTableFull;
     MacroVariable& v = store(slot, name, MacroVariableType::String);
     v.number = 0;
+    v.fromService = fromService;
     v.text.assign(value.substr(0, value.find('\0')));  // the value may be this variable's own text
     return MacroOk;
 }
@@ -53,6 +54,7 @@ int VariableTable::setNumber(std::string_view name, int16_t value) {
     if (findVariable(name, slot) == MacroErrorVariableTableFull) return MacroErrorVariableTableFull;
     MacroVariable& v = store(slot, name, MacroVariableType::Number);
     v.number = value;
+    v.fromService = false;
     v.text.clear();
     return MacroOk;
 }

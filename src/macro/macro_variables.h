@@ -24,6 +24,9 @@ struct MacroVariable {
     FixedText<kMacroVariableNameLength> name;
     int16_t number = 0;
     MacroText text;
+    // The text holds something that came from the service (a page row, a
+    // data file): it may not become a shell command.
+    bool fromService = false;
 };
 
 // A name as the table compares it: its first 8 characters.
@@ -45,7 +48,7 @@ public:
     // Store a value under the name, creating the variable or changing its
     // type. 0, or 415 when the table is full. A string is cut at its first
     // zero byte.
-    int setString(std::string_view name, std::string_view value);
+    int setString(std::string_view name, std::string_view value, bool fromService = false);
     int setNumber(std::string_view name, int16_t value);
 
     // Slots in table order (for loops that keep a slot, and for listing).

@@ -76,16 +76,31 @@ TEST_F(PageCommandsTest, Printer) {
     EXPECT_EQ(run("DRUCKER SENDEN \"x\""), MacroErrorPrinterNotOpen);
 }
 
-TEST_F(PageCommandsTest, ShellRunsOnlyLiteralCommandsUnlessAllowed) {
+TEST_F(PageCommandsTest, ShellRefusesCommandsBuiltFromServiceTextUnlessAllowed) {
+    const auto assign = [this](std::string_view line) {
+        const MacroLineText text = normalisedMacroLine(line);
+        return eval.runAssignment(MacroCursor(text.view()));
+    };
     host.rows[0] = "rm -rf ~";
     ASSERT_EQ(run("LESEN 1 1 8 BEFEHL"), 0);
-    ASSERT_EQ(run("DOS \"ls -l\""), 0);
-    ASSERT_EQ(run("AUSFUEHREN"), 0);
-    EXPECT_EQ(run("DOS BEFEHL"), MacroErrorArgumentKind);
-    EXPECT_EQ(run("AUSFUEHREN \"echo \" BEFEHL"), 0);
-    EXPECT_EQ(run("DOS 5"), MacroErrorArgumentKind);
-    const std::vector<std::string> literal = {"shell ls -l", "shell ", "shell echo "};
-    EXPECT_EQ(host.calls, literal);
+    ASSERT_EQ(assign("KOPIE = BEFEHL"), 0);
+    ASSERT_EQ(assign("MIT = \"echo \" BEFEHL"), 0);
+    ASSERT_EQ(assign("EF1 = BEFEHL"), 0);
+    ASSERT_EQ(assign("EIGEN = \"ls\""), 0);
+    ASSERT_EQ(assign("EF2 = EIGEN \" -l\""), 0);
+    // Whatever the page said, also copied or built into another text, is refused.
+    // A data file may hold what a page said.
+    for (const char* line : {"DATEI OEFFNEN \"B.TXT\" T S", "DATEI SCHREIBEN \"ls\"", "DATEI OEFFNEN \"B.TXT\" T L",
+                             "DATEI LESEN GELESEN"})
+        ASSERT_EQ(run(line), 0) << line;
+    for (const char* line :
+         {"DOS BEFEHL", "DOS KOPIE", "AUSFUEHREN MIT", "DOS EF1", "DOS ZGR BEFEHL", "DOS GELESEN", "DOS 5"})
+        EXPECT_EQ(run(line), MacroErrorArgumentKind) << line;
+    // Text of the macro's own making runs, and a variable given new text is clean again.
+    ASSERT_EQ(assign("KOPIE = \"pwd\""), 0);
+    for (const char* line : {"DOS \"ls -l\"", "AUSFUEHREN", "DOS EIGEN", "DOS EF2", "DOS KOPIE"})
+        EXPECT_EQ(run(line), 0) << line;
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"shell ls -l", "shell ", "shell ls", "shell ls -l", "shell pwd"}));
     host.shellOn = true;
     host.calls.clear();
     EXPECT_EQ(run("DOS BEFEHL"), 0);
