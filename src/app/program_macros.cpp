@@ -173,7 +173,8 @@ public:
         char when[40];
         std::snprintf(when, sizeof when, "%02d.%02d.%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour, c.minute,
                       c.second);
-        std::string out = "\r\n\r\nMakrodatei: " + std::string(dosName) + std::string(10, ' ') + when + "\r\n" +
+        // The printer is initialised (ESC @) before the listing, as for every printout.
+        std::string out = "\x1b@\r\n\r\nMakrodatei: " + std::string(dosName) + std::string(10, ' ') + when + "\r\n" +
                           std::string(78, '-') + "\r\n";
         size_t at = 0;
         while (at < bytes.size()) {

@@ -53,5 +53,17 @@ TEST(MacroCommands, OnlineRunStoresThePageAndKeepsADataFile) {
     EXPECT_EQ(page.substr(0, 18), "S" + paddedPageName("Aus dem Makro"));
 }
 
+TEST(MacroCommands, MacroFilePrintedToThePrinterPort) {
+    RunDirectory dir;
+    dir.write("LISTE.BPM", "A1 = 1\r\nMAKRO DRUCKEN \"LISTE\"\r\n");
+    const RunResult r = dir.run("", {"--macro=LISTE.BPM", "--lpt1=drucker.prn"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string paper = dir.read("drucker.prn");
+    ASSERT_EQ(paper.substr(0, 18), "\x1b@\r\n\r\nMakrodatei: ");
+    const std::string body = "\r\n" + std::string(78, '-') + "\r\nA1 = 1\r\nMAKRO DRUCKEN \"LISTE\"\r\n\f";
+    ASSERT_GE(paper.size(), body.size());
+    EXPECT_EQ(paper.substr(paper.size() - body.size()), body);
+}
+
 }  // namespace
 }  // namespace zz
