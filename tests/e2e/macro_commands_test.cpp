@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/page_index.h"
+#include "loopback_service.h"
 #include "program_run.h"
 
 namespace zz {
@@ -51,6 +52,31 @@ TEST(MacroCommands, OnlineRunStoresThePageAndKeepsADataFile) {
     const std::string page = dir.read("STANDARD.BPV/1001.BLD");
     ASSERT_FALSE(page.empty());
     EXPECT_EQ(page.substr(0, 18), "S" + paddedPageName("Aus dem Makro"));
+}
+
+TEST(MacroCommands, DialsATcpServiceSendsAndReadsThePage) {
+    const std::string page = std::string("\x0C") + "Willkommen beim Testdienst" + "\x1F\x58\x41" + "Seite 1a" + "\x1A";
+    e2e::LoopbackService service(page);
+    RunDirectory dir;
+    dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Decoder]\r\nDriver=NET.DRV\r\nLanpath=127.0.0.1:" +
+                                  std::to_string(service.port()) + "\r\nDecoderno=40\r\nIndex=4\r\n");
+    dir.write("TCP.BPM",
+              "ANWAHL\r\n"
+              "WARTEN 10 \"Seite 1a\" 24\r\n"
+              "LESEN 1 1 26 TITEL\r\n"
+              "SENDEN \"*123#\"\r\n"
+              "SEITE SPEICHERN \"Testdienst\"\r\n"
+              "ABWAHL\r\n");
+    const RunResult r = dir.run("", {"--macro=TCP.BPM", "--macro-vars=vars.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(dir.read("vars.txt").find("TITEL=\"Willkommen beim Testdienst\"\n"), std::string::npos)
+        << dir.read("vars.txt");
+    // Text goes out as written (a macro writes INI and TER as "$13" and "$1C").
+    EXPECT_EQ(service.received(), "*123#");
+    PageIndex index;
+    ASSERT_EQ(index.decode(dir.read("STANDARD.BPV/0000.INX")), IndexReadResult::Ok);
+    ASSERT_EQ(index.count(), 1);
+    EXPECT_EQ(index.at(0).name, paddedPageName("Testdienst"));
 }
 
 TEST(MacroCommands, MacroFilePrintedToThePrinterPort) {
