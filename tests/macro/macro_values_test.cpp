@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "fake_macro_environment.h"
@@ -62,6 +63,8 @@ public:
         return v->number;
     }
 
+    void expectTerms(std::initializer_list<struct TermCase> cases);
+
     MacroValues values;
     zz::testing::FakeMacroEnvironment env;
     MacroEvaluator eval{values, env};
@@ -71,15 +74,29 @@ constexpr TermKind S = TermKind::String;
 constexpr TermKind N = TermKind::Number;
 constexpr TermKind None = TermKind::None;
 
+// A term, its result code and, for a value, its kind and number or text.
+struct TermCase {
+    const char* line;
+    int code;
+    TermKind kind;
+    int number;
+    std::string text;
+};
+
+void MacroValuesTest::expectTerms(std::initializer_list<TermCase> cases) {
+    for (const TermCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Result r = term(c.line);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code > 3) continue;
+        EXPECT_EQ(r.kind, c.kind);
+        if (c.kind == N) { EXPECT_EQ(r.number, c.number); }
+        if (c.kind == S) { EXPECT_EQ(r.text, c.text); }
+    }
+}
+
 TEST_F(MacroValuesTest, Terms) {
-    struct Case {
-        const char* line;
-        int code;
-        TermKind kind;
-        int number;
-        std::string text;
-    };
-    const Case cases[] = {
+    expectTerms({
         {"32767", 2, N, 32767, ""},
         {"40000", 1, S, 0, "40000"},
         {"65537", 1, S, 0, "65537"},  // read in 32 bits: no 16-bit 1
@@ -123,16 +140,7 @@ TEST_F(MacroValuesTest, Terms) {
         {"HALLOWELT12", 1, S, 0, "HALLOWELT12"},
         {"", 0, None, 0, ""},
         {"; comment", 0, None, 0, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const Result r = term(c.line);
-        EXPECT_EQ(r.code, c.code);
-        if (c.code > 3) continue;
-        EXPECT_EQ(r.kind, c.kind);
-        if (c.kind == N) { EXPECT_EQ(r.number, c.number); }
-        if (c.kind == S) { EXPECT_EQ(r.text, c.text); }
-    }
+    });
 }
 
 TEST_F(MacroValuesTest, RawBytesAndTokensOfTerms) {
@@ -469,14 +477,7 @@ TEST_F(MacroValuesTest, TwoLetterNamesThatChangeOrFail) {
 TEST_F(MacroValuesTest, ThreeLetterFunctions) {
     values.variables.setNumber("NEG", -1);
     values.variables.setNumber("BIG", 30000);
-    struct Case {
-        const char* line;
-        int code;
-        TermKind kind;
-        int number;
-        std::string text;
-    };
-    const Case cases[] = {
+    expectTerms({
         {"INI", 1, S, 0, "\x13"},
         {"TER", 1, S, 0, "\x1C"},
         {"DCT", 1, S, 0, "\x1A"},
@@ -530,16 +531,7 @@ TEST_F(MacroValuesTest, ThreeLetterFunctions) {
         {"ZIN", 414, N, 0, ""},
         {"ZLI ZGR \"abcdef\" 3", 1, S, 0, "ABC"},
         {"ZLN ZMI \"ABCDEF\" 2", 2, N, 5, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const Result r = term(c.line);
-        EXPECT_EQ(r.code, c.code);
-        if (c.code > 3) continue;
-        EXPECT_EQ(r.kind, c.kind);
-        if (c.kind == N) { EXPECT_EQ(r.number, c.number); }
-        if (c.kind == S) { EXPECT_EQ(r.text, c.text); }
-    }
+    });
 }
 
 TEST_F(MacroValuesTest, ThreeLetterValues) {
