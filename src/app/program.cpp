@@ -722,28 +722,27 @@ void Program::showNeighbourPage(int step) {
     showStoredPageAt(*pages_, *renderer_, ((pages_->currentPosition() + step) % count + count) % count);
 }
 
-std::string Program::prepareCopyTarget(const std::string& typed) {
-    const std::string indexPath = pageIndexPath(typed, dos_.currentDirectory());
+bool Program::resolvePageDirectory(const std::string& path, std::string& indexPath, std::string& host) {
+    indexPath = pageIndexPath(path, dos_.currentDirectory());
     const size_t slash = indexPath.rfind('\\');
     const std::string directory = slash == std::string::npos ? std::string() : indexPath.substr(0, slash);
-    std::string host;
-    if (directory.empty() || dos_.resolve(directory, true, host) != 0) {
-        activeMessages_.showMessage(BoxError, MessageDirectoryUnusable);
-        return {};
-    }
-    return preparePageCopyTarget(files_, activeMessages_, host, settings_.SORT != 0);
-}
-
-bool Program::openPageDirectory(const std::string& path) {
-    const std::string indexPath = pageIndexPath(path, dos_.currentDirectory());
-    const size_t slash = indexPath.rfind('\\');
-    const std::string directory = slash == std::string::npos ? std::string() : indexPath.substr(0, slash);
-    std::string host;
     // A directory that cannot even be named on the host is unusable.
     if (directory.empty() || dos_.resolve(directory, true, host) != 0) {
         activeMessages_.showMessage(BoxError, MessageDirectoryUnusable);
         return false;
     }
+    return true;
+}
+
+std::string Program::prepareCopyTarget(const std::string& typed) {
+    std::string indexPath, host;
+    if (!resolvePageDirectory(typed, indexPath, host)) return {};
+    return preparePageCopyTarget(files_, activeMessages_, host, settings_.SORT != 0);
+}
+
+bool Program::openPageDirectory(const std::string& path) {
+    std::string indexPath, host;
+    if (!resolvePageDirectory(path, indexPath, host)) return false;
     const OpenResult opened = pages_->open(host, settings_.SORT != 0);
     if (opened == OpenResult::Failed) return false;
     settings_.PAGEDIR = indexPath;

@@ -113,6 +113,9 @@ private:
     // Makes the page directory of the index path `path` (DOS form, as in
     // PAGEDIR) current; false after its message.
     bool openPageDirectory(const std::string& path);
+    // The index path (DOS) and host directory a page directory path names;
+    // false after message 102 when the directory cannot be named on the host.
+    bool resolvePageDirectory(const std::string& path, std::string& indexPath, std::string& host);
     // Asks whether to rebuild the current directory's unreadable index from
     // its page files, and does so on Ja; false when nothing was rebuilt.
     bool offerRestore();

@@ -14,6 +14,18 @@
 
 namespace zz::testing {
 
+// Runs one line as the interpreter hands it over: its first word looked up
+// in the command words, the cursor behind it.
+inline int runCommandLine(MacroCommands& commands, MacroRunState& state, MacroEvaluator& eval,
+                          std::string_view line) {
+    const MacroLineText text = normalisedMacroLine(line);
+    MacroCursor cursor(text.view());
+    MacroToken word;
+    nextMacroToken(cursor, word);
+    MacroCommandCall call{findKeyword(word.view(), KeywordsCommand), cursor, state, eval};
+    return commands.run(call);
+}
+
 // A command line, its result and the one effect it has on the host (none
 // when null).
 struct CommandCase {
@@ -26,12 +38,7 @@ class MacroCommandTest : public ::testing::Test {
 public:
     MacroCommandTest() { host.memory.addDirectory("/D"); }
     int run(std::string_view line) {
-        const MacroLineText text = normalisedMacroLine(line);
-        MacroCursor cursor(text.view());
-        MacroToken word;
-        nextMacroToken(cursor, word);
-        MacroCommandCall call{findKeyword(word.view(), KeywordsCommand), cursor, state, eval};
-        const int r = commands.run(call);
+        const int r = runCommandLine(commands, state, eval, line);
         values.rawBytes = false;
         return r;
     }

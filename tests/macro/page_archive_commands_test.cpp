@@ -45,14 +45,7 @@ public:
         ASSERT_EQ(dir.open(kPages, true), OpenResult::Created);
         host.attach(archive);
     }
-    int run(std::string_view line) {
-        const MacroLineText text = normalisedMacroLine(line);
-        MacroCursor cursor(text.view());
-        MacroToken word;
-        nextMacroToken(cursor, word);
-        MacroCommandCall call{findKeyword(word.view(), KeywordsCommand), cursor, state, eval};
-        return commands.run(call);
-    }
+    int run(std::string_view line) { return zz::testing::runCommandLine(commands, state, eval, line); }
 
     ArchiveHost host;
     zz::testing::RecordingMessages messages;
