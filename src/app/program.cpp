@@ -356,11 +356,7 @@ void Program::loadAndStartDriver() {
     host.lines = lines_;
     registerBuiltInDrivers(drivers_, host);
     registerDemoDriver(drivers_, files_, homeFile("DEMO"), lines_);
-    DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
-        std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
-        if (!dos_.fileExists(path)) return std::nullopt;
-        return dos_.hostPath(path);
-    };
+    DriverLocator locate = driverLocator();
     // Without a usable ISDN driver file the load falls back to the null
     // driver (and the settings with it); it is not started, as after a failed
     // ISDN start.
@@ -457,9 +453,7 @@ void Program::runMainLoop() {
     menuBar_->makeMenuToggle(Command::Reveal, renderer_->settings().reveal);
     menuBar_->makeMenuToggle(Command::KeepAlive, conn.keepAliveLive());
     applyUserMenuTexts(*menuBar_, settings_);
-    pointerFields_.set(0, layout_.pageWindow, FieldPage);
-    if (layout_.hasPanel()) pointerFields_.set(1, layout_.panel, FieldPanel);
-    pointerFields_.set(2, layout_.keyBar, FieldKeyBar);
+    setPointerFields();
     menuBar_->setPointerFields(&pointerFields_);
 
     mainLoop_ = std::make_unique<MainLoop>(MainLoopParts{commandLine_.options, settings_, adapter_, *framebuffer_,
@@ -527,13 +521,76 @@ void Program::prepareMainLoop() {
             if (!trimmedView(file).empty()) runMacro(std::string(trimmedView(file)));
             return true;
         }
-        return archiveCommand(command);
+        return settingsDialogs_->run(command) || archiveCommand(command);
     });
+    makeSettingsDialogs();
     makeMacroRunner();
     // Never with network access: then the dial field connects.
     mainLoop_->setDialMacro([this] { runMacro(homeDirectory_ + "ANWAHL.BPM"); });
     present();
     if (!commandLine_.options.startMacro.empty()) runMacro(commandLine_.options.startMacro);
+}
+
+void Program::setPointerFields() {
+    pointerFields_.clear();
+    pointerFields_.set(0, layout_.pageWindow, FieldPage);
+    if (layout_.hasPanel()) pointerFields_.set(1, layout_.panel, FieldPanel);
+    pointerFields_.set(2, layout_.keyBar, FieldKeyBar);
+}
+
+void Program::layOutScreen() {
+    layout_ = makeScreenLayout(adapter_, panelSideFromSetting(settings_.MOUSEAREA));
+    renderer_->applyLayout(pageLayoutFor(adapter_, settings_.MOUSEAREA));
+    setPointerFields();
+    if (mainLoop_) mainLoop_->drawMainScreen();
+}
+
+DriverLocator Program::driverLocator() {
+    return [this](const std::string& dosName) -> std::optional<std::string> {
+        std::string path = dosName.find_first_of(":\\") == std::string::npos ? homeDirectory_ + dosName : dosName;
+        if (!dos_.fileExists(path)) return std::nullopt;
+        return dos_.hostPath(path);
+    };
+}
+
+void Program::makeSettingsDialogs() {
+    SettingsDialogParts parts{*dialogs_,
+                              settings_,
+                              activeMessages_,
+                              *messages_,
+                              files_,
+                              dos_,
+                              homeDirectory_,
+                              [this](const std::string& name, bool forCreate) { return homeFile(name, forCreate); },
+                              adapter_ == VideoAdapter::Hercules,
+                              {},
+                              driverSlots_,
+                              drivers_,
+                              driverLocator(),
+                              {},
+                              userData_,
+                              country_,
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {}};
+    parts.writeConfiguration = [this] {
+        return writeConfiguration(files_, settings_, homeFile("ZOZIZOZU.INI", true), activeMessages_);
+    };
+    parts.resetDecoder = [this] {
+        decoder_->powerOn();
+        mainLoop_->drawMainScreen();
+    };
+    parts.countryChanged = [this] { decoder_->settings().endOfPageByte = country_.profile.endOfPageByte(); };
+    parts.redrawMainScreen = [this] { mainLoop_->drawMainScreen(); };
+    parts.toggleLiveColours = [this] { mainLoop_->dispatch(Command::Colours); };
+    parts.panelSideChanged = [this] { layOutScreen(); };
+    parts.reopenPageDirectory = [this] { openPageDirectory(settings_.PAGEDIR); };
+    parts.userMenuTextsChanged = [this] { applyUserMenuTexts(*menuBar_, settings_); };
+    settingsDialogs_ = std::make_unique<SettingsDialogs>(std::move(parts));
 }
 
 void Program::makeMacroRunner() {

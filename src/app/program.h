@@ -38,6 +38,7 @@
 #include "print/print_picture.h"
 #include "decoder/cept_decoder.h"
 #include "screen/font_file.h"
+#include "settings/settings_dialogs.h"
 #include "screen/page_renderer.h"
 #include "screen/primitives.h"
 #include "config/country_profile.h"
@@ -136,6 +137,14 @@ private:
     // The copy dialog's target: the host path of the index of the directory
     // typed (created when needed), or empty after a message.
     std::string prepareCopyTarget(const std::string& typed);
+    // The pointer fields of page, panel and key bar for the layout in force.
+    void setPointerFields();
+    // Lays the screen out for the panel side MOUSEAREA names and draws it.
+    void layOutScreen();
+    // The settings menu's dialogs, once the main screen is up.
+    void makeSettingsDialogs();
+    // The driver locator: a bare DOS name is looked for in the home directory.
+    DriverLocator driverLocator();
     // The macro interpreter, once the main screen is up.
     void makeMacroRunner();
     // Runs a macro file named in DOS form; its result.
@@ -221,6 +230,7 @@ private:
     std::unique_ptr<PrintPicture> printPicture_;
     std::unique_ptr<PageOutput> pageOutput_;
     std::unique_ptr<PageDialogs> pageDialogs_;
+    std::unique_ptr<SettingsDialogs> settingsDialogs_;
     // The received bytes of the page on the screen, for storing it as received.
     PageRecording recording_{kMaxRecordedPageBytes};
     // The macro commands act on the program; the runner's interpreter uses them.

@@ -63,20 +63,13 @@ public:
         s.liveColours = s.COLORS != 0;
         p_.renderer_->settings().colours = s.liveColours;
         p_.decoder_->settings().coloursOff = !s.liveColours;
-        p_.layout_ = makeScreenLayout(p_.adapter_, panelSideFromSetting(s.MOUSEAREA));
-        p_.renderer_->applyLayout(pageLayoutFor(p_.adapter_, s.MOUSEAREA));
-        if (p_.mainLoop_) p_.mainLoop_->drawMainScreen();
+        p_.layOutScreen();
     }
     bool readDecoderList(std::string& bytes) override {
         return p_.files_.readFile(p_.homeFile("ZOZIZOZU.DEC"), bytes, 1 << 20) == 0;
     }
     int restartAccess() override {
-        DriverLocator locate = [this](const std::string& dosName) -> std::optional<std::string> {
-            const bool bare = dosName.find_first_of(":\\") == std::string::npos;
-            const std::string path = bare ? p_.homeDirectory_ + dosName : dosName;
-            if (!p_.dos_.fileExists(path)) return std::nullopt;
-            return p_.dos_.hostPath(path);
-        };
+        DriverLocator locate = p_.driverLocator();
         DriverSlots& slots = p_.driverSlots_;
         slots.driverShutdown();
         if (slots.loadDriver(p_.settings_, p_.drivers_, locate).fatalMessage) return MacroErrorDriverStart;
