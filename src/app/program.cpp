@@ -585,8 +585,23 @@ void Program::makeSettingsDialogs() {
         mainLoop_->drawMainScreen();
     };
     parts.countryChanged = [this] { decoder_->settings().endOfPageByte = country_.profile.endOfPageByte(); };
-    parts.redrawMainScreen = [this] { mainLoop_->drawMainScreen(); };
-    parts.toggleLiveColours = [this] { mainLoop_->dispatch(Command::Colours); };
+    // Pages drawn without colours take FOREGROUND and BACKGROUND as a dialog
+    // left them.
+    auto applyPageColours = [this] {
+        RenderSettings& r = renderer_->settings();
+        r.defaultForeground = clampColour(settings_.FOREGROUND);
+        r.defaultBackground = clampColour(settings_.BACKGROUND);
+        decoder_->settings().defaultForeground = r.defaultForeground;
+        decoder_->settings().defaultBackground = r.defaultBackground;
+    };
+    parts.redrawMainScreen = [this, applyPageColours] {
+        applyPageColours();
+        mainLoop_->drawMainScreen();
+    };
+    parts.toggleLiveColours = [this, applyPageColours] {
+        applyPageColours();
+        mainLoop_->dispatch(Command::Colours);
+    };
     parts.panelSideChanged = [this] { layOutScreen(); };
     parts.reopenPageDirectory = [this] { openPageDirectory(settings_.PAGEDIR); };
     parts.userMenuTextsChanged = [this] { applyUserMenuTexts(*menuBar_, settings_); };

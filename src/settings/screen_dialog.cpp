@@ -42,9 +42,9 @@ void SettingsDialogs::runScreenDialog() {
     EditFieldData foregroundField{1, 4, 7, 2, 2, "^Vordergrund:", &foreground, &digits, nullptr};
     EditFieldData backgroundField{1, 4, 9, 2, 2, "H^intergrund:", &background, &digits, nullptr};
     RadioItemDef panelItems[] = {
-        {1, 29, 4, "^Linke Seite", 1}, {1, 29, 5, "^Rechte Seite", 2}, {1, 29, 6, "Aus^schalten", 0}};
+        {1, 24, 4, "^Linke Seite", 1}, {1, 24, 5, "^Rechte Seite", 2}, {1, 24, 6, "Aus^schalten", 0}};
     RadioGroupData panelGroup{3, &panel, panelItems, {}};
-    CheckBoxData swapBox{1, 29, 10, "Maustasten ^tauschen", &swap};
+    CheckBoxData swapBox{1, 24, 10, "Maustasten ^tauschen", &swap};
     StandardButtons buttons(12, 6, 20, 34);
     const ControlRef controls[] = {controlRef(colourGroup), controlRef(foregroundField), controlRef(backgroundField),
                                    controlRef(panelGroup),  controlRef(swapBox),         controlRef(buttons.group)};
@@ -55,9 +55,9 @@ void SettingsDialogs::runScreenDialog() {
     def.controls = controls;
     def.title = "Bildschirm";
     def.paint = [](DialogEngine& e, const DialogDef& d) {
-        optionGroupBox(e, d, 2, 24, 4, 10, "Farbdarstellung");
-        optionGroupBox(e, d, 27, 48, 4, 6, "Maus-Bedienfeld");
-        optionGroupBox(e, d, 27, 48, 10, 10, "Maus-Optionen");
+        optionGroupBox(e, d, 2, 20, 4, 10, "Farbdarstellung");
+        optionGroupBox(e, d, 22, 49, 4, 6, "Maus-Bedienfeld");
+        optionGroupBox(e, d, 22, 49, 10, 10, "Maus-Optionen");
     };
 
     if (!openOptionDialog(p_, def)) return;
@@ -70,11 +70,18 @@ void SettingsDialogs::runScreenDialog() {
     if (answer != CommandOk) return;
 
     // Page colours are palette entries.
+    const int16_t oldForeground = s.FOREGROUND, oldBackground = s.BACKGROUND;
     s.FOREGROUND = static_cast<int16_t>(std::clamp(fieldNumber(foreground), 0, 15));
     s.BACKGROUND = static_cast<int16_t>(std::clamp(fieldNumber(background), 0, 15));
     s.COLORS = colours;
-    // A monochrome adapter has no colour display to switch.
-    if (!p_.hercules && (s.COLORS != 0) != s.liveColours && p_.toggleLiveColours) p_.toggleLiveColours();
+    // A monochrome adapter has no colour display to switch. Either way the
+    // redrawn screen shows a page without colours in the new ones.
+    const bool pageColoursChanged = s.FOREGROUND != oldForeground || s.BACKGROUND != oldBackground;
+    if (!p_.hercules && (s.COLORS != 0) != s.liveColours) {
+        if (p_.toggleLiveColours) p_.toggleLiveColours();
+    } else if (pageColoursChanged && !s.liveColours && p_.redrawMainScreen) {
+        p_.redrawMainScreen();
+    }
     const int16_t oldArea = s.MOUSEAREA;
     s.MOUSEAREA = panel;
     s.MOUSESWAP = swap;
