@@ -56,7 +56,10 @@ bool slideShowDialog(DialogEngine& dialogs, SlideShow& show, Settings& settings,
         messages.showMessage(BoxError, kMessageNoDialogMemory);
         return false;
     }
-    if (RadioGroup* group = dialogs.control<RadioGroup>(0)) group->selectByValue(pages);
+    // Creating the radio group selected its first item; the setting is shown instead.
+    pages = settings.DIAPAGES;
+    if (RadioGroup* group = dialogs.control<RadioGroup>(0); group && group->selectByValue(pages) < 0)
+        pages = SlidesAll;
     const int answer = dialogs.runDialog(def);
     dialogs.closeDialog(def);
     if (answer != CommandOk) return false;

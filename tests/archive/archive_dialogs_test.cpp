@@ -157,6 +157,17 @@ TEST_F(SlideShowDialogTest, AbbruchChangesNothing) {
     EXPECT_EQ(redraws, 0);
 }
 
+TEST_F(SlideShowDialogTest, OkKeepsThePageChoiceItOpenedWith) {
+    // Stored choice, and one no item has, which falls back to all pages.
+    for (auto [stored, kept] : {std::pair{SlidesGraphic, SlidesGraphic}, std::pair{SlidesText, SlidesText},
+                                std::pair{SlideShowPages(9), SlidesAll}}) {
+        h.settings.DIAPAGES = static_cast<uint8_t>(stored);
+        h.host.keys({KeyEnter});
+        EXPECT_TRUE(slideShowDialog(h.engine, show, h.settings, messages));
+        EXPECT_EQ(h.settings.DIAPAGES, kept) << stored;
+    }
+}
+
 TEST_F(SlideShowDialogTest, Looks) {
     h.fb.clear(1);
     h.host.then([&] {
