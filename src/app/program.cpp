@@ -553,6 +553,14 @@ DriverLocator Program::driverLocator() {
     };
 }
 
+void Program::applyPageColours() {
+    RenderSettings& r = renderer_->settings();
+    r.defaultForeground = clampColour(settings_.FOREGROUND);
+    r.defaultBackground = clampColour(settings_.BACKGROUND);
+    decoder_->settings().defaultForeground = r.defaultForeground;
+    decoder_->settings().defaultBackground = r.defaultBackground;
+}
+
 void Program::makeSettingsDialogs() {
     SettingsDialogParts parts{*dialogs_,
                               settings_,
@@ -585,20 +593,11 @@ void Program::makeSettingsDialogs() {
         mainLoop_->drawMainScreen();
     };
     parts.countryChanged = [this] { decoder_->settings().endOfPageByte = country_.profile.endOfPageByte(); };
-    // Pages drawn without colours take FOREGROUND and BACKGROUND as a dialog
-    // left them.
-    auto applyPageColours = [this] {
-        RenderSettings& r = renderer_->settings();
-        r.defaultForeground = clampColour(settings_.FOREGROUND);
-        r.defaultBackground = clampColour(settings_.BACKGROUND);
-        decoder_->settings().defaultForeground = r.defaultForeground;
-        decoder_->settings().defaultBackground = r.defaultBackground;
-    };
-    parts.redrawMainScreen = [this, applyPageColours] {
+    parts.redrawMainScreen = [this] {
         applyPageColours();
         mainLoop_->drawMainScreen();
     };
-    parts.toggleLiveColours = [this, applyPageColours] {
+    parts.toggleLiveColours = [this] {
         applyPageColours();
         mainLoop_->dispatch(Command::Colours);
     };

@@ -141,6 +141,8 @@ private:
     void setPointerFields();
     // Lays the screen out for the panel side MOUSEAREA names and draws it.
     void layOutScreen();
+    // Pages drawn without colours take FOREGROUND and BACKGROUND as they now stand.
+    void applyPageColours();
     // The settings menu's dialogs, once the main screen is up.
     void makeSettingsDialogs();
     // The driver locator: a bare DOS name is looked for in the home directory.

@@ -63,6 +63,7 @@ public:
         s.liveColours = s.COLORS != 0;
         p_.renderer_->settings().colours = s.liveColours;
         p_.decoder_->settings().coloursOff = !s.liveColours;
+        p_.applyPageColours();
         p_.layOutScreen();
     }
     bool readDecoderList(std::string& bytes) override {
