@@ -203,6 +203,8 @@ bool validServiceAddress(std::string_view text) {
     std::string host;
     uint16_t port = 0;
     const std::string t(trimmedView(text));
+    // A colon promises a port number.
+    if (t.empty() || t.back() == ':') return false;
     if (!splitHostPort(t, kDefaultGatewayPort, host, port)) return false;
     const bool bracketed = t.front() == '[';
     for (char c : host) {
