@@ -632,6 +632,28 @@ TEST_F(AccessDialogsTest, NetworkAddressIsCheckedAndTheIdKept) {
     EXPECT_EQ(log->calls, (Calls{"TEST shutdown", "TEST init 0 0 0 localhost:20000"}));
 }
 
+TEST_F(AccessDialogsTest, ADoubleClickOnAListChoosesItsEntry) {
+    // Both lists start in the dialog's row 4, one column in from the list.
+    auto doubleClick = [this](int listColumn, int item) {
+        h.host.then([this, listColumn, item] {
+            const int column = h.engine.originColumn(1) + listColumn + 2;
+            const int row = h.engine.originRow(1) + 4 + item;
+            h.host.click(column, row);
+            h.host.click(column, row);
+        });
+    };
+    doubleClick(2, 1);
+    runModem();
+    EXPECT_EQ(h.settings.MODEMTYP, 1);
+    EXPECT_EQ(h.settings.MODEMNAME, "Zweites Modem");
+    doubleClick(3, 0);
+    runDecoder();
+    EXPECT_EQ(h.settings.INDEX, 0);
+    EXPECT_EQ(h.settings.DRIVER, "NULL.DRV");
+    EXPECT_EQ(slots.driverName(), "NULL");
+    EXPECT_EQ(configWrites, 2);
+}
+
 TEST_F(AccessDialogsTest, DecoderListMissingEmptyOrOversized) {
     fs::remove(home.file("ZOZIZOZU.DEC"));
     runDecoder();
