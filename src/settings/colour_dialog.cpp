@@ -120,10 +120,14 @@ private:
 
     void paint(DialogEngine& e, const DialogDef& d) {
         DialogPainter& painter = e.painter();
-        for (int c = 0; c < 16; ++c)
-            painter.fillCells(d.column + kSwatchColumn, d.row + kFirstColourRow + c, kSwatchWidth, 1,
-                              static_cast<uint8_t>(c));
         const uint8_t line = clampColour(e.settings().DLGLINEV);
+        // Each swatch framed, so that one in the dialog's own colour still shows.
+        for (int c = 0; c < 16; ++c) {
+            const int x = (d.column + kSwatchColumn) * kCellWidth, y = (d.row + kFirstColourRow + c) * kCellHeight;
+            const PixelRect swatch{x, y + 1, x + kSwatchWidth * kCellWidth - 1, y + kCellHeight - 2};
+            painter.fill(swatch, static_cast<uint8_t>(c));
+            painter.rectangle(swatch, line);
+        }
         const int x1 = (d.column + kSampleFirstColumn) * kCellWidth, x2 = (d.column + kSampleLastColumn + 1) * kCellWidth - 1;
         const int y1 = (d.row + kSampleRow) * kCellHeight, y2 = (d.row + kSampleRow + 1) * kCellHeight - 1;
         painter.rectangle({x1 - 2, y1 - 2, x2 + 2, y2 + 2}, line);

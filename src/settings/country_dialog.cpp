@@ -32,7 +32,7 @@ int16_t countryInForce(const CountryState& country, const std::string& countryNa
 
 void SettingsDialogs::runCountryDialog() {
     int16_t chosen = 0;
-    RadioItemDef items[] = {{1, 2, 3, "^Deutschland", 49}, {1, 17, 3, "^Schweiz", 41}, {1, 30, 3, "S^panien", 40}};
+    RadioItemDef items[] = {{1, 2, 3, "^Deutschland", 49}, {1, 18, 3, "^Schweiz", 41}, {1, 30, 3, "S^panien", 40}};
     RadioGroupData radio{3, &chosen, items, {}};
     ButtonDef buttons[] = {{1, 2, 5, "   ^OK    ", KeyEnter, CommandOk},
                            {1, 16, 5, " ^Abbruch ", KeyEsc, CommandCancel},

@@ -44,7 +44,8 @@ public:
         fields_[2] = {1, 4, 8, 12, 12, "Anschlu\xE1^kennung :", &texts_[2], numbers, "V"};
         fields_[3] = {1, 4, 10, 8, 8, "^Pers. Kennwort  :", &texts_[3], &sets.printable, "V"};
         fields_[4] = {1, 4, 12, 8, 8, "^Zusatz-Kennwort :", &texts_[4], &sets.printable, "V"};
-        fields_[5] = {1, 4, 14, static_cast<uint8_t>(kUserFileNameLength), static_cast<uint8_t>(kUserFileNameLength),
+        // Beside the list of files, at its middle row.
+        fields_[5] = {1, 22, 16, static_cast<uint8_t>(kUserFileNameLength), static_cast<uint8_t>(kUserFileNameLength),
                       "Teil^nehmer-Datei:", &texts_[5], &sets.letters, "G"};
 
         list_.id = kUserFileListId;
@@ -54,12 +55,12 @@ public:
         list_.rows = 3;
         list_.notify = [this](int, int, const std::string& text) { setField(FieldFileName, userNameOfEntry(text)); };
 
-        buttons_[0] = {1, 38, 4, "  ^Laden  ", 0, CommandLoad};
-        buttons_[1] = {1, 38, 6, " L\x94sch^en ", 0, CommandDelete};
-        buttons_[2] = {1, 38, 8, "   ^OK    ", KeyEnter, CommandOk};
-        buttons_[3] = {1, 38, 10, " ^Abbruch ", KeyEsc, CommandCancel};
-        buttons_[4] = {1, 38, 12, "  ^Hilfe  ", KeyF1, CommandHelp};
-        buttons_[5] = {1, 38, 14, "^Suchpfade", 0, CommandSearchPaths};
+        buttons_[0] = {1, 38, 3, "  ^Laden  ", 0, CommandLoad};
+        buttons_[1] = {1, 38, 5, " L\x94sch^en ", 0, CommandDelete};
+        buttons_[2] = {1, 38, 7, "   ^OK    ", KeyEnter, CommandOk};
+        buttons_[3] = {1, 38, 9, " ^Abbruch ", KeyEsc, CommandCancel};
+        buttons_[4] = {1, 38, 11, "  ^Hilfe  ", KeyF1, CommandHelp};
+        buttons_[5] = {1, 38, 13, "^Suchpfade", 0, CommandSearchPaths};
         buttonGroup_ = {6, 2, buttons_};
 
         for (int i = 0; i < 6; ++i) controls_[i] = controlRef(fields_[i]);
