@@ -206,13 +206,46 @@ TEST_F(UserDataDialogTest, DeletingAnotherUsersFileKeepsTheCurrentData) {
 }
 
 TEST_F(UserDataDialogTest, AFileThatCannotBeDeletedSaysSo) {
+    // Missing, read-only, and no name at all (no question then).
+    t.home.write("FEST.BPT", t.home.read("MEIER.BPT"));
+    fs::permissions(t.home.file("FEST.BPT"), fs::perms::owner_read | fs::perms::group_read);
+    const std::pair<const char*, std::vector<uint16_t>> cases[] = {
+        {"fehlt", {MessageAskDeleteUserFile, MessageUserFileNotDeleted}},
+        {"fest", {MessageAskDeleteUserFile, MessageUserFileNotDeleted}},
+        {"", {MessageUserFileNameEmpty}}};
     startAsMeier();
-    typeName("fehlt");
-    t.h.host.keys({KeyAltE, KeyEsc});
-    t.dialogs->runUserDataDialog();
-    EXPECT_EQ(shownNumbers(), (std::vector<uint16_t>{MessageAskDeleteUserFile, MessageUserFileNotDeleted}));
-    EXPECT_EQ(t.userData.user, kMeier);
+    for (const auto& [name, messages] : cases) {
+        SCOPED_TRACE(name);
+        t.messages.shown.clear();
+        typeName(name);
+        t.h.host.keys({KeyAltE, KeyEsc});
+        t.dialogs->runUserDataDialog();
+        EXPECT_EQ(shownNumbers(), messages);
+        EXPECT_EQ(t.userData.user, kMeier);
+        EXPECT_EQ(t.h.settings.USERNAME, "MEIER");
+    }
     EXPECT_TRUE(fs::exists(t.home.file("MEIER.BPT")));
+    EXPECT_TRUE(fs::exists(t.home.file("FEST.BPT")));
+}
+
+TEST_F(UserDataDialogTest, AGarbageFileLoadsWithinTheFieldsCapacities) {
+    // No check value: any 80 bytes are fields. Lines of any length, control
+    // bytes and zero bytes stay within the fields and paths.
+    std::string garbage;
+    for (int i = 0; i < 600; ++i) garbage += static_cast<char>((i * 37 + 11) % 256);
+    t.home.write("WIRR.BPT", garbage + std::string(300, 'x'));
+    typeName("wirr");
+    t.h.host.keys({KeyAltL, KeyAltS, KeyEsc, KeyEsc});
+    t.dialogs->runUserDataDialog();
+    EXPECT_TRUE(t.messages.shown.empty());
+    EXPECT_EQ(t.h.settings.USERNAME, "WIRR");
+    const UserData& u = t.userData.user;
+    EXPECT_LE(u.subscriberNumber.size(), 12u);
+    EXPECT_LE(u.coUserNumber.size(), 4u);
+    EXPECT_LE(u.connectionId.size(), 12u);
+    EXPECT_LE(u.personalPassword.size(), 8u);
+    EXPECT_LE(u.additionalPassword.size(), 8u);
+    for (const std::string& p : t.userData.paths.path) EXPECT_LE(p.size(), SearchPathReadLimit);
 }
 
 TEST_F(UserDataDialogTest, Looks) {
