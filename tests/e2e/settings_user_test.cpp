@@ -112,8 +112,10 @@ TEST_F(SettingsUserEndToEnd, FarbenOkAbbruchAndStandard) {
     run("shot before.png\nkey Alt+O\ntext f\nkey Down\nkey Tab\nkey Tab\nkey Down\nkey Esc\nwait 6\n"
         "shot after.png\n");
     EXPECT_EQ(dir.read("ZOZIZOZU.INI"), changed);
-    EXPECT_EQ(testing::readImage(dir.file("before.png").string()).rgb,
-              testing::readImage(dir.file("after.png").string()).rgb);
+    // (Left of the mouse panel, whose clock runs on.)
+    const testing::TestImage before = testing::leftPart(testing::readImage(dir.file("before.png").string()), 512);
+    ASSERT_FALSE(before.rgb.empty());
+    EXPECT_EQ(before.rgb, testing::leftPart(testing::readImage(dir.file("after.png").string()), 512).rgb);
     // Standard brings back the defaults.
     run("key Alt+O\ntext f\nkey Alt+S\nwait 6\n");
     EXPECT_EQ(dir.read("ZOZIZOZU.INI"), baseline);
