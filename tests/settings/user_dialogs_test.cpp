@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../macro/command_fixture.h"
 #include "user_settings_harness.h"
 
 namespace zz {
@@ -389,6 +390,25 @@ TEST_F(CountryDialogTest, AMissingCountryFileIsReportedAndClearsTheLoadedMark) {
     EXPECT_EQ(t.country.countryProfileLoaded, 0);
     EXPECT_EQ(t.country.profile, before);
     EXPECT_EQ(t.countryChanges, 0);
+}
+
+TEST_F(CountryDialogTest, TheRecordedLinesAreReadBackByTheMacroCommand) {
+    // Land, and a user loaded in Teilnehmer: each recorded line, run as a
+    // macro line, does the same again.
+    t.writeUser("MEIER.BPT", kMeier, pathsUnder("D:\\M"));
+    t.h.host.keys({KeyAltS, KeyEnter});
+    t.dialogs->runCountryDialog();
+    t.h.host.keys({KeyAltN, KeyCtrlY});
+    t.h.host.text("meier");
+    t.h.host.keys({KeyAltL, KeyEsc});
+    t.dialogs->runUserDataDialog();
+    ASSERT_EQ(t.recorded.size(), 2u);
+    struct MacroLines : testing::MacroCommandTest {
+        void TestBody() override {}
+    } macro;
+    for (const auto& [word, argument] : t.recorded) EXPECT_EQ(macro.run("OPTION " + word + " " + argument), 0);
+    EXPECT_EQ(macro.host.config.COUNTRY, "SCHWEIZ");
+    EXPECT_EQ(macro.host.calls, (std::vector<std::string>{"country SCHWEIZ", "user MEIER"}));
 }
 
 TEST_F(CountryDialogTest, Looks) {
