@@ -1,0 +1,71 @@
+#include "settings/colour_work_table.h"
+
+#include <algorithm>
+
+#include "config/colour_clamp.h"
+
+namespace zz {
+
+namespace {
+
+struct ColourPair {
+    uint8_t Settings::*foreground;
+    uint8_t Settings::*background;
+};
+
+// In the order of InterfaceElement (LINE and EDIT before KEY).
+constexpr std::array<ColourPair, InterfaceElementCount> kPairs = {{
+    {&Settings::MENUBOXV, &Settings::MENUBOXH},
+    {&Settings::MENUNORMV, &Settings::MENUNORMH},
+    {&Settings::MENUAKTV, &Settings::MENUAKTH},
+    {&Settings::MENUDISV, &Settings::MENUDISH},
+    {&Settings::MENUKEYV, &Settings::MENUKEYH},
+    {&Settings::DLGBOXV, &Settings::DLGBOXH},
+    {&Settings::DLGTEXTV, &Settings::DLGTEXTH},
+    {&Settings::DLGDISV, &Settings::DLGDISH},
+    {&Settings::DLGLINEV, &Settings::DLGLINEH},
+    {&Settings::DLGEDITV, &Settings::DLGEDITH},
+    {&Settings::DLGKEYV, &Settings::DLGKEYH},
+    {&Settings::DLGMARKV, &Settings::DLGMARKH},
+    {&Settings::DLGLISTV, &Settings::DLGLISTH},
+    {&Settings::DLGLAKTV, &Settings::DLGLAKTH},
+    {&Settings::BITMAPV, &Settings::BITMAPH},
+}};
+
+}  // namespace
+
+const std::array<const char*, 16> InterfaceColourNames = {
+    "Schwarz", "Hellrot", "Hellgr\x81n", "Hellgelb", "Hellblau", "Hellviolett", "Hellkobalt", "Weiss",
+    "Grau",    "Rot",     "Gr\x81n",    "Gelb",     "Blau",     "Violett",     "Kobalt",     "Grau",
+};
+
+std::size_t ColourWorkTable::index(int element) {
+    return static_cast<std::size_t>(std::clamp(element, 0, static_cast<int>(InterfaceElementCount) - 1));
+}
+
+ColourWorkTable ColourWorkTable::pack(const Settings& settings) {
+    ColourWorkTable t;
+    for (std::size_t i = 0; i < kPairs.size(); ++i)
+        t.entry[i] = static_cast<uint8_t>(clampColour(settings.*kPairs[i].background) << 4 |
+                                          clampColour(settings.*kPairs[i].foreground));
+    return t;
+}
+
+void ColourWorkTable::unpack(Settings& settings) const {
+    for (std::size_t i = 0; i < kPairs.size(); ++i) {
+        settings.*kPairs[i].foreground = static_cast<uint8_t>(entry[i] & 0x0F);
+        settings.*kPairs[i].background = static_cast<uint8_t>(entry[i] >> 4);
+    }
+}
+
+void ColourWorkTable::setForeground(int element, int colour) {
+    uint8_t& e = entry[index(element)];
+    e = static_cast<uint8_t>((e & 0xF0) | clampColour(colour));
+}
+
+void ColourWorkTable::setBackground(int element, int colour) {
+    uint8_t& e = entry[index(element)];
+    e = static_cast<uint8_t>((e & 0x0F) | clampColour(colour) << 4);
+}
+
+}  // namespace zz
