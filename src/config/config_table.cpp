@@ -251,32 +251,29 @@ const std::array<uint8_t, InterfaceElementCount> HerculesInterfaceColours = {
     0xF0,  // BITMAP
 };
 
+const std::array<InterfaceColourPair, InterfaceElementCount> InterfaceColourPairs = {{
+    {&Settings::MENUBOXV, &Settings::MENUBOXH},
+    {&Settings::MENUNORMV, &Settings::MENUNORMH},
+    {&Settings::MENUAKTV, &Settings::MENUAKTH},
+    {&Settings::MENUDISV, &Settings::MENUDISH},
+    {&Settings::MENUKEYV, &Settings::MENUKEYH},
+    {&Settings::DLGBOXV, &Settings::DLGBOXH},
+    {&Settings::DLGTEXTV, &Settings::DLGTEXTH},
+    {&Settings::DLGDISV, &Settings::DLGDISH},
+    {&Settings::DLGLINEV, &Settings::DLGLINEH},
+    {&Settings::DLGEDITV, &Settings::DLGEDITH},
+    {&Settings::DLGKEYV, &Settings::DLGKEYH},
+    {&Settings::DLGMARKV, &Settings::DLGMARKH},
+    {&Settings::DLGLISTV, &Settings::DLGLISTH},
+    {&Settings::DLGLAKTV, &Settings::DLGLAKTH},
+    {&Settings::BITMAPV, &Settings::BITMAPH},
+}};
+
 void applyInterfaceColourDefaults(Settings& settings, bool hercules) {
-    struct Pair {
-        uint8_t Settings::*foreground;
-        uint8_t Settings::*background;
-    };
-    static const std::array<Pair, InterfaceElementCount> pairs = {{
-        {&Settings::MENUBOXV, &Settings::MENUBOXH},
-        {&Settings::MENUNORMV, &Settings::MENUNORMH},
-        {&Settings::MENUAKTV, &Settings::MENUAKTH},
-        {&Settings::MENUDISV, &Settings::MENUDISH},
-        {&Settings::MENUKEYV, &Settings::MENUKEYH},
-        {&Settings::DLGBOXV, &Settings::DLGBOXH},
-        {&Settings::DLGTEXTV, &Settings::DLGTEXTH},
-        {&Settings::DLGDISV, &Settings::DLGDISH},
-        {&Settings::DLGLINEV, &Settings::DLGLINEH},
-        {&Settings::DLGEDITV, &Settings::DLGEDITH},
-        {&Settings::DLGKEYV, &Settings::DLGKEYH},
-        {&Settings::DLGMARKV, &Settings::DLGMARKH},
-        {&Settings::DLGLISTV, &Settings::DLGLISTH},
-        {&Settings::DLGLAKTV, &Settings::DLGLAKTH},
-        {&Settings::BITMAPV, &Settings::BITMAPH},
-    }};
     const auto& table = hercules ? HerculesInterfaceColours : DefaultInterfaceColours;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        settings.*pairs[i].foreground = static_cast<uint8_t>(table[i] & 0x0F);
-        settings.*pairs[i].background = static_cast<uint8_t>(table[i] >> 4);
+    for (std::size_t i = 0; i < InterfaceColourPairs.size(); ++i) {
+        settings.*InterfaceColourPairs[i].foreground = static_cast<uint8_t>(table[i] & 0x0F);
+        settings.*InterfaceColourPairs[i].background = static_cast<uint8_t>(table[i] >> 4);
     }
 }
 

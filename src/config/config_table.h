@@ -175,6 +175,13 @@ extern const std::array<uint8_t, InterfaceElementCount> DefaultInterfaceColours;
 // The same for the monochrome Hercules screen.
 extern const std::array<uint8_t, InterfaceElementCount> HerculesInterfaceColours;
 
+// The two settings of each element, its key ending in V and the one in H.
+struct InterfaceColourPair {
+    uint8_t Settings::*foreground;
+    uint8_t Settings::*background;
+};
+extern const std::array<InterfaceColourPair, InterfaceElementCount> InterfaceColourPairs;
+
 // Sets all 30 interface colour settings from the default table of the adapter.
 void applyInterfaceColourDefaults(Settings& settings, bool hercules);
 

@@ -3,36 +3,9 @@
 #include <algorithm>
 
 #include "config/colour_clamp.h"
+#include "config/config_table.h"
 
 namespace zz {
-
-namespace {
-
-struct ColourPair {
-    uint8_t Settings::*foreground;
-    uint8_t Settings::*background;
-};
-
-// In the order of InterfaceElement (LINE and EDIT before KEY).
-constexpr std::array<ColourPair, InterfaceElementCount> kPairs = {{
-    {&Settings::MENUBOXV, &Settings::MENUBOXH},
-    {&Settings::MENUNORMV, &Settings::MENUNORMH},
-    {&Settings::MENUAKTV, &Settings::MENUAKTH},
-    {&Settings::MENUDISV, &Settings::MENUDISH},
-    {&Settings::MENUKEYV, &Settings::MENUKEYH},
-    {&Settings::DLGBOXV, &Settings::DLGBOXH},
-    {&Settings::DLGTEXTV, &Settings::DLGTEXTH},
-    {&Settings::DLGDISV, &Settings::DLGDISH},
-    {&Settings::DLGLINEV, &Settings::DLGLINEH},
-    {&Settings::DLGEDITV, &Settings::DLGEDITH},
-    {&Settings::DLGKEYV, &Settings::DLGKEYH},
-    {&Settings::DLGMARKV, &Settings::DLGMARKH},
-    {&Settings::DLGLISTV, &Settings::DLGLISTH},
-    {&Settings::DLGLAKTV, &Settings::DLGLAKTH},
-    {&Settings::BITMAPV, &Settings::BITMAPH},
-}};
-
-}  // namespace
 
 const std::array<const char*, 16> InterfaceColourNames = {
     "Schwarz", "Hellrot", "Hellgr\x81n", "Hellgelb", "Hellblau", "Hellviolett", "Hellkobalt", "Weiss",
@@ -45,16 +18,16 @@ std::size_t ColourWorkTable::index(int element) {
 
 ColourWorkTable ColourWorkTable::pack(const Settings& settings) {
     ColourWorkTable t;
-    for (std::size_t i = 0; i < kPairs.size(); ++i)
-        t.entry[i] = static_cast<uint8_t>(clampColour(settings.*kPairs[i].background) << 4 |
-                                          clampColour(settings.*kPairs[i].foreground));
+    for (std::size_t i = 0; i < InterfaceColourPairs.size(); ++i)
+        t.entry[i] = static_cast<uint8_t>(clampColour(settings.*InterfaceColourPairs[i].background) << 4 |
+                                          clampColour(settings.*InterfaceColourPairs[i].foreground));
     return t;
 }
 
 void ColourWorkTable::unpack(Settings& settings) const {
-    for (std::size_t i = 0; i < kPairs.size(); ++i) {
-        settings.*kPairs[i].foreground = static_cast<uint8_t>(entry[i] & 0x0F);
-        settings.*kPairs[i].background = static_cast<uint8_t>(entry[i] >> 4);
+    for (std::size_t i = 0; i < InterfaceColourPairs.size(); ++i) {
+        settings.*InterfaceColourPairs[i].foreground = static_cast<uint8_t>(entry[i] & 0x0F);
+        settings.*InterfaceColourPairs[i].background = static_cast<uint8_t>(entry[i] >> 4);
     }
 }
 
