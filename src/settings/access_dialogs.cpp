@@ -10,6 +10,7 @@
 #include "settings/decoder_list_file.h"
 #include "settings/decoder_parameter_dialogs.h"
 #include "settings/modem_list_file.h"
+#include "settings/option_dialog_fields.h"
 #include "settings/settings_dialogs.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_edit_field.h"
@@ -162,12 +163,9 @@ void SettingsDialogs::runModemDialog() {
     EditFieldData dialField{1, 2, 11, ModemCommandLength, 26, "A^nwahl:", &dial, &standardCharSets().printable, nullptr};
     EditFieldData hangUpField{
         1, 2, 13, ModemCommandLength, 26, "A^bwahl:", &hangUp, &standardCharSets().printable, nullptr};
-    ButtonDef buttons[] = {{1, 3, 15, "   ^OK    ", KeyEnter, CommandOk},
-                           {1, 15, 15, " ^Abbruch ", KeyEsc, CommandCancel},
-                           {1, 27, 15, "  ^Hilfe  ", KeyF1, CommandHelp}};
-    ButtonGroupData buttonGroup{3, 0, buttons};
+    StandardButtons buttons(15, 3, 15, 27);
     const ControlRef controls[] = {notifyingControlRef(names), controlRef(dialField), controlRef(hangUpField),
-                                   controlRef(buttonGroup)};
+                                   controlRef(buttons.group)};
     DialogDef def;
     def.width = 41;
     def.height = 18;
@@ -179,11 +177,7 @@ void SettingsDialogs::runModemDialog() {
         e.drawGroupBox({x + 2 * kCellWidth - 4, y + 3 * kCellHeight, x + 38 * kCellWidth + 3, y + 10 * kCellHeight + 5},
                        "Modems");
     };
-    if (!dialogs.openDialog(def)) {
-        dialogs.closeDialog(def);
-        p_.messages.showMessage(BoxError, MessageSettingsNoMemory);
-        return;
-    }
+    if (!openSettingsDialog(p_, def)) return;
     listSelect(dialogs, kModemListId, first, ListRedraw);
     const int answer = dialogs.runDialog(def);
     const int k = listCurrent(dialogs, kModemListId);
@@ -234,22 +228,15 @@ void SettingsDialogs::runDecoderDialog() {
     names.row = 2;
     names.width = 29;
     names.rows = 6;
-    ButtonDef buttons[] = {{1, 3, 11, "   ^OK    ", KeyEnter, CommandOk},
-                           {1, 15, 11, " ^Abbruch ", KeyEsc, CommandCancel},
-                           {1, 27, 11, "  ^Hilfe  ", KeyF1, CommandHelp}};
-    ButtonGroupData buttonGroup{3, 0, buttons};
-    const ControlRef controls[] = {controlRef(names), controlRef(buttonGroup)};
+    StandardButtons buttons(11, 3, 15, 27);
+    const ControlRef controls[] = {controlRef(names), controlRef(buttons.group)};
     DialogDef def;
     def.width = 41;
     def.height = 14;
     def.controlCount = 2;
     def.controls = controls;
     def.title = "Decoder";
-    if (!dialogs.openDialog(def)) {
-        dialogs.closeDialog(def);
-        p_.messages.showMessage(BoxError, MessageSettingsNoMemory);
-        return;
-    }
+    if (!openSettingsDialog(p_, def)) return;
     listSelect(dialogs, kDecoderListId, clampedIndex(s.INDEX, list.count()), ListRedraw);
 
     // Abbruch gives back the settings as they were and, once another driver

@@ -5,6 +5,7 @@
 
 #include "config/colour_clamp.h"
 #include "settings/colour_work_table.h"
+#include "settings/option_dialog_fields.h"
 #include "settings/settings_dialogs.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_list_box.h"
@@ -82,11 +83,7 @@ public:
     // OK, Abbruch or Standard.
     int run() {
         DialogEngine& dialogs = p_.dialogs;
-        if (!dialogs.openDialog(def_)) {
-            dialogs.closeDialog(def_);
-            p_.messages.showMessage(BoxError, MessageSettingsNoMemory);
-            return CommandCancel;
-        }
+        if (!openSettingsDialog(p_, def_)) return CommandCancel;
         int answer = 0;
         do {
             answer = dialogs.runDialog(def_);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "settings/option_dialog_fields.h"
 #include "settings/settings_dialogs.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_radio_group.h"
@@ -34,11 +35,8 @@ void SettingsDialogs::runCountryDialog() {
     int16_t chosen = 0;
     RadioItemDef items[] = {{1, 2, 3, "^Deutschland", 49}, {1, 18, 3, "^Schweiz", 41}, {1, 30, 3, "S^panien", 40}};
     RadioGroupData radio{3, &chosen, items, {}};
-    ButtonDef buttons[] = {{1, 2, 5, "   ^OK    ", KeyEnter, CommandOk},
-                           {1, 16, 5, " ^Abbruch ", KeyEsc, CommandCancel},
-                           {1, 30, 5, "  ^Hilfe  ", KeyF1, CommandHelp}};
-    ButtonGroupData buttonGroup{3, 0, buttons};
-    const ControlRef controls[] = {controlRef(radio), controlRef(buttonGroup)};
+    StandardButtons buttons(5, 2, 16, 30);
+    const ControlRef controls[] = {controlRef(radio), controlRef(buttons.group)};
     DialogDef def;
     def.width = 43;
     def.height = 8;
@@ -47,11 +45,7 @@ void SettingsDialogs::runCountryDialog() {
     def.title = "Land";
 
     DialogEngine& dialogs = p_.dialogs;
-    if (!dialogs.openDialog(def)) {
-        dialogs.closeDialog(def);
-        p_.messages.showMessage(BoxError, MessageSettingsNoMemory);
-        return;
-    }
+    if (!openSettingsDialog(p_, def)) return;
     chosen = countryInForce(p_.country, p_.settings.COUNTRY);
     if (RadioGroup* group = dialogs.control<RadioGroup>(0)) group->selectByValue(chosen);
     const int answer = dialogs.runDialog(def);

@@ -45,7 +45,7 @@ void SettingsDialogs::runKeepAliveDialog() {
     def.title = "Timeout";
     def.paint = [](DialogEngine& e, const DialogDef& d) { optionGroupBox(e, d, 2, 38, 4, 8, "Timeout-Optionen"); };
 
-    if (!openOptionDialog(p_, def)) return;
+    if (!openSettingsDialog(p_, def)) return;
     const int answer = p_.dialogs.runDialog(def);
     p_.dialogs.closeDialog(def);
     if (answer != CommandOk) return;

@@ -35,7 +35,7 @@ StandardButtons::StandardButtons(int row, int okColumn, int cancelColumn, int he
               {1, static_cast<uint8_t>(cancelColumn), static_cast<uint8_t>(row), " ^Abbruch ", KeyEsc, CommandCancel},
               {1, static_cast<uint8_t>(helpColumn), static_cast<uint8_t>(row), "  ^Hilfe  ", KeyF1, CommandHelp}} {}
 
-bool openOptionDialog(const SettingsDialogParts& parts, DialogDef& def) {
+bool openSettingsDialog(const SettingsDialogParts& parts, DialogDef& def) {
     if (parts.dialogs.openDialog(def)) return true;
     parts.dialogs.closeDialog(def);
     parts.messages.showMessage(BoxError, MessageSettingsNoMemory);

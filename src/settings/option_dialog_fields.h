@@ -1,7 +1,7 @@
 #pragma once
-// What the printer, screen, page storage, keep-alive and user-menu dialogs
-// share: number fields shown and read back, group boxes placed by cells, the
-// row of standard buttons, and opening with the out-of-memory message.
+// What the settings dialogs share: number fields shown and read back, group
+// boxes placed by cells, the row of standard buttons, and opening with the
+// out-of-memory message.
 #include <string>
 #include <string_view>
 
@@ -31,7 +31,7 @@ struct StandardButtons {
 
 // Opens the dialog; when it cannot be opened, closes it again and shows
 // message 12.
-bool openOptionDialog(const SettingsDialogParts& parts, DialogDef& def);
+bool openSettingsDialog(const SettingsDialogParts& parts, DialogDef& def);
 
 // Writes ZOZIZOZU.INI; 1 when written (a failure has shown its message).
 int writeOptionConfiguration(const SettingsDialogParts& parts);

@@ -74,7 +74,7 @@ void SettingsDialogs::runPageStorageDialog() {
         optionGroupBox(e, d, 23, 58, 11, 12, "Seitenname bereits vorhanden");
     };
 
-    if (!openOptionDialog(p_, def)) return;
+    if (!openSettingsDialog(p_, def)) return;
     format = initialFormat;
     sort = initialSort;
     overwrite = initialOverwrite;

@@ -66,7 +66,7 @@ void SettingsDialogs::runPrinterDialog() {
         optionGroupBox(e, d, 2, 46, 7, 16, "Drucker-Optionen");
     };
 
-    if (!openOptionDialog(p_, def)) return;
+    if (!openSettingsDialog(p_, def)) return;
     // Creating a radio group selects its first item; the settings are shown instead.
     art = initialArt;
     needles = initialNeedles;

@@ -60,7 +60,7 @@ void SettingsDialogs::runScreenDialog() {
         optionGroupBox(e, d, 22, 49, 10, 10, "Maus-Optionen");
     };
 
-    if (!openOptionDialog(p_, def)) return;
+    if (!openSettingsDialog(p_, def)) return;
     colours = initialColours;
     panel = initialPanel;
     if (auto* group = p_.dialogs.control<RadioGroup>(ColourGroup)) group->selectByValue(colours);

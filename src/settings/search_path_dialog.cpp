@@ -7,6 +7,7 @@
 
 #include "common/file_helpers.h"
 #include "common/text_helpers.h"
+#include "settings/option_dialog_fields.h"
 #include "settings/settings_dialogs.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_edit_field.h"
@@ -24,12 +25,9 @@ void SettingsDialogs::runSearchPathDialog() {
     for (std::size_t i = 0; i < 4; ++i)
         fields[i] = {1, 2, static_cast<uint8_t>(3 + 2 * i), SearchPathReadLimit, 24, labels[i], &texts[i], &sets.path,
                      nullptr};
-    ButtonDef buttons[] = {{1, 2, 11, "   ^OK    ", KeyEnter, CommandOk},
-                           {1, 16, 11, " ^Abbruch ", KeyEsc, CommandCancel},
-                           {1, 30, 11, "  ^Hilfe  ", KeyF1, CommandHelp}};
-    ButtonGroupData buttonGroup{3, 0, buttons};
+    StandardButtons buttons(11, 2, 16, 30);
     const ControlRef controls[] = {controlRef(fields[0]), controlRef(fields[1]), controlRef(fields[2]),
-                                   controlRef(fields[3]), controlRef(buttonGroup)};
+                                   controlRef(fields[3]), controlRef(buttons.group)};
     DialogDef def;
     def.width = 43;
     def.height = 13;
@@ -38,11 +36,7 @@ void SettingsDialogs::runSearchPathDialog() {
     def.title = "Suchpfade";
 
     DialogEngine& dialogs = p_.dialogs;
-    if (!dialogs.openDialog(def)) {
-        dialogs.closeDialog(def);
-        p_.messages.showMessage(BoxError, MessageSettingsNoMemory);
-        return;
-    }
+    if (!openSettingsDialog(p_, def)) return;
     const int answer = dialogs.runDialog(def);
     dialogs.closeDialog(def);
     if (answer != CommandOk) return;

@@ -7,6 +7,7 @@
 #include "common/file_helpers.h"
 #include "common/text_helpers.h"
 #include "platform/code_page.h"
+#include "settings/option_dialog_fields.h"
 #include "settings/settings_dialogs.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_edit_field.h"
@@ -81,11 +82,7 @@ public:
 
     void run() {
         DialogEngine& dialogs = p_.dialogs;
-        if (!dialogs.openDialog(def_)) {
-            dialogs.closeDialog(def_);
-            p_.messages.showMessage(BoxError, MessageSettingsNoMemory);
-            return;
-        }
+        if (!openSettingsDialog(p_, def_)) return;
         if (!fillList()) {
             dialogs.closeDialog(def_);
             p_.messages.showMessage(BoxError, MessageSettingsNoMemory);

@@ -78,7 +78,7 @@ void SettingsDialogs::runUserMenuDialog() {
     def.controls = controls;
     def.title = "Anwender-Makros";
 
-    if (!openOptionDialog(p_, def)) return;
+    if (!openSettingsDialog(p_, def)) return;
     p_.dialogs.focusControl(EntryList);
     int answer;
     // A double click on an entry does not end the dialog.
