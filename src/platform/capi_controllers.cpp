@@ -161,6 +161,11 @@ bool CapiTcpBridge::destinationFor(const std::string& number, std::string& host,
     return splitHostPort(path, kIsdnDefaultPort, host, port);
 }
 
+uint16_t CapiTcpBridge::failureCause() const {
+    // A service that refuses is a rejected call; one that cannot be reached is out of order.
+    return socket_.failure() == TcpSocket::Failure::Refused ? CapiCauseCallRejected : CapiCauseOutOfOrder;
+}
+
 void CapiTcpBridge::clearCall(Capi& capi, uint16_t cause) {
     socket_.close();
     phase_ = Phase::Idle;
@@ -189,7 +194,7 @@ void CapiTcpBridge::put(Capi& capi, const CapiMessage& m, std::span<const uint8_
         }
         phase_ = Phase::Connecting;
         if (!socket_.startConnect(host, port)) {
-            clearCall(capi, CapiCauseOutOfOrder);
+            clearCall(capi, failureCause());
             return;
         }
         advance(capi);
@@ -254,8 +259,7 @@ void CapiTcpBridge::advance(Capi& capi) {
             capi.indicate(CapiConnectActive, CapiParams().word(Plci).structure({}).take());
             break;
         case TcpSocket::State::Failed:
-            clearCall(capi, socket_.failure() == TcpSocket::Failure::Refused ? CapiCauseCallRejected
-                                                                              : CapiCauseOutOfOrder);
+            clearCall(capi, failureCause());
             break;
         default: break;
         }

@@ -124,6 +124,7 @@ private:
     enum class Phase { Idle, Connecting, Active, DataUp, DataDown };
 
     void clearCall(Capi& capi, uint16_t cause);
+    uint16_t failureCause() const;
     void pullData(Capi& capi);
 
     std::vector<IsdnRoute> routes_;
