@@ -15,6 +15,10 @@
 #include "access/isdn_access.h"
 #include "app/start_options.h"
 #include "loopback_listener.h"
+#include "online_test_support.h"
+#include "access/connection.h"
+#include "decoder/cept_decoder.h"
+#include "common/message_sink.h"
 #include "platform/capi.h"
 #include "platform/capi_controllers.h"
 
@@ -570,6 +574,83 @@ TEST(IsdnMap, Entries) {
     EXPECT_EQ(host + ":" + std::to_string(port), "10.0.0.1:20000");
     CapiTcpBridge none({}, [] { return std::string(); });
     EXPECT_FALSE(none.destinationFor("0190", host, port));
+}
+
+// ---------------------------------------------------------------- connection
+
+// The connection with the real access bound: what the user sees of a call.
+class IsdnConnectionTest : public ::testing::Test {
+protected:
+    IsdnConnectionTest() : rig(makeAccess()) {
+        rig.settings.DECODERNO = AccessIsdn;
+        rig.settings.ISDN = "19306";
+        EXPECT_EQ(rig.slots.driverInit(0, 0, 0, DriverExtra{}), 1);
+    }
+    std::unique_ptr<AccessDriver> makeAccess() {
+        DriverHostConfig host;
+        host.connectWaitMs = 300;
+        host.readWaitMs = 100;
+        host.makeCapi = [this] {
+            auto controller = std::make_unique<ScriptedCapiController>();
+            net = controller.get();
+            auto made = std::make_unique<Capi>(std::move(controller));
+            capi = made.get();
+            return made;
+        };
+        return std::make_unique<IsdnAccess>(host);
+    }
+
+    ScriptedCapiController* net = nullptr;
+    Capi* capi = nullptr;
+    test::ConnectionRig rig;
+};
+
+TEST_F(IsdnConnectionTest, OnlineTheServicesBytesReachThePage) {
+    ASSERT_EQ(rig.connection.connect(), 0);
+    EXPECT_EQ(rig.connection.connectionState(), StateOnline);
+    EXPECT_TRUE(rig.messages.shown.empty());
+    net->remoteData(*capi, block("\x0C" "Willkommen"));
+    for (int i = 0; i < 20; ++i) rig.connection.receiveStep();
+    EXPECT_EQ(rig.decoder.page().rowText(0, 0, 40).substr(0, 10), "Willkommen");
+    // Typed text goes out as one block.
+    net->clearLog();
+    rig.connection.sendText("*1#");
+    ASSERT_EQ(net->log().size(), 1u);
+    EXPECT_EQ(net->log()[0].data, block("*1#"));
+    // The network clears the call: the periodic check finds the line gone.
+    net->remoteClear(*capi);
+    rig.idleUntilOffline(50);
+    EXPECT_EQ(rig.connection.connectionState(), StateOffline);
+}
+
+TEST_F(IsdnConnectionTest, FailuresEndOfflineWithTheirResults) {
+    struct Case {
+        Step step;
+        Reaction reaction;
+        int result;
+        std::vector<std::pair<int, uint16_t>> shown;
+    };
+    const std::vector<Case> cases = {
+        {Step::ConnectConf, Reaction::Refuse, 128, {{BoxInformation, 920}}},
+        {Step::ConnectB3Active, Reaction::Clear, 128, {{BoxInformation, 920}}},
+        {Step::ConnectActive, Reaction::Silent, 99, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        net->react(c.step, c.reaction);
+        rig.messages.shown.clear();
+        EXPECT_EQ(rig.connection.connect(), c.result);
+        EXPECT_EQ(rig.connection.connectionState(), StateOffline);
+        EXPECT_EQ(rig.slots.driverLineCheck(), 0);
+        EXPECT_EQ(rig.messages.shown, c.shown);
+        net->react(c.step, Reaction::Answer);
+    }
+    // And the next call goes through.
+    EXPECT_EQ(rig.connection.connect(), 0);
+    EXPECT_EQ(rig.connection.connectionState(), StateOnline);
+    rig.connection.disconnect();
+    EXPECT_EQ(rig.connection.connectionState(), StateOffline);
+    EXPECT_EQ(net->log().back().message.command, CapiDisconnect);
 }
 
 // ---------------------------------------------------------------- bridge
