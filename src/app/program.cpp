@@ -369,10 +369,12 @@ void Program::loadAndStartDriver() {
         return std::make_unique<Capi>(
             std::make_unique<CapiTcpBridge>(routes, [this] { return cp437ToUtf8(settings_.LANPATH); }));
     };
+    // Esc ends the access's waits, and so does a request to quit (a closed
+    // window, a signal); other keys stay for the program.
     host.escapePressed = [this] {
         if (!input_) return quitSignalled();
         input_->pump();
-        return input_->takeKeyIf(KeyEsc) || quitSignalled();
+        return input_->takeKeyIf(KeyEsc) || input_->quitRequested() || quitSignalled();
     };
     host.waitForLine = [this](int timeoutMs, const std::vector<int>& fds) {
         if (input_)

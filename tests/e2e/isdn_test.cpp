@@ -51,6 +51,17 @@ TEST(Isdn, DiallingShowsTheServicesPageAndSendsTheKeys) {
     EXPECT_EQ(service.received(), std::string("\x13" "1\x1C" "Gr\xC8u\xFB" "e"));
 }
 
+TEST(Isdn, QuittingOnlineClearsTheCall) {
+    LoopbackService service(kPage);
+    RunDirectory dir;
+    dir.write("ZOZIZOZU.INI", isdnConfig());
+    RunResult r = dir.run("key Shift+F1\nwaitfor ISDN-Testdienst 10\ntext x\n",
+                          {"--isdn-map=19306=127.0.0.1:" + std::to_string(service.port())});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The key arrived, and the hang-up at the end did not hold the exit.
+    EXPECT_EQ(service.received(), "x");
+}
+
 TEST(Isdn, NumbersWithoutAMapGoToLanpath) {
     LoopbackService service(kPage);
     RunDirectory dir;
