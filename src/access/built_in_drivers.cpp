@@ -1,5 +1,6 @@
 #include "access/built_in_drivers.h"
 
+#include "access/isdn_access.h"
 #include "access/modem_driver.h"
 #include "access/network_driver.h"
 #include "access/serial_decoder_driver.h"
@@ -31,6 +32,10 @@ void registerBuiltInDrivers(DriverRegistry& registry, const DriverHostConfig& ho
                  [host](const DriverDescriptor&) -> std::unique_ptr<AccessDriver> {
                      return std::make_unique<SerialDecoderDriver>(host);
                  });
+    // Reached only through a file that begins "ISDN-", never by its name.
+    registry.add(std::string(IsdnDriverName), [host](const DriverDescriptor&) -> std::unique_ptr<AccessDriver> {
+        return std::make_unique<IsdnAccess>(host);
+    });
 }
 
 }  // namespace zz

@@ -1,14 +1,18 @@
 #pragma once
 // The program's own access drivers, registered by the names their .DRV files
 // give: NET (TCP to a LAN gateway or service), MODEM (Hayes modem on a serial
-// port) and SERDEC (serial decoder). Each speaks only through the slots.
+// port) and SERDEC (serial decoder), and the ISDN access under its reserved
+// name. Each speaks only through the slots.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "access/driver_registry.h"
 #include "access/line_watch.h"
+#include "platform/capi.h"
 #include "platform/tcp_socket.h"
 
 namespace zz {
@@ -31,6 +35,16 @@ struct DriverHostConfig {
     int readWaitMs = 3000;
     // How the network access finds a host by name; empty: the system's.
     NameResolver resolver;
+    // The ISDN access: makes the CAPI it speaks through (with its
+    // controller); empty or nullptr: no CAPI is installed.
+    std::function<std::unique_ptr<Capi>()> makeCapi;
+    // True when Esc was pressed (the key is taken); ends the ISDN waits.
+    std::function<bool()> escapePressed;
+    // Blocks until one of the descriptors can be read, input arrives or
+    // timeoutMs passed; empty: the descriptors alone are waited on.
+    std::function<void(int timeoutMs, const std::vector<int>& fds)> waitForLine;
+    // Longest wait of an ISDN connect, in milliseconds.
+    int connectWaitMs = 45000;
 };
 
 void registerBuiltInDrivers(DriverRegistry& registry, const DriverHostConfig& host);

@@ -69,7 +69,7 @@ int OnlineConnection::connect() {
     if (kind == AccessNetwork) {
         result = connectNetwork(deadline);
     } else if (kind == AccessIsdn) {
-        // Failures are CAPI info values such as 0x8200: kept as unsigned.
+        // 0 connected, 1 Esc, 99 no answer in time, 128 refused or cleared.
         result = static_cast<uint16_t>(slots_.driverConnect(0, std::string_view(settings_.ISDN)));
         if (result == 0) state_ = StateOnline;
     } else {

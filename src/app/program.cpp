@@ -16,6 +16,7 @@
 #include "common/text_helpers.h"
 #include "config/colour_clamp.h"
 #include "demo/demo_driver.h"
+#include "platform/capi_controllers.h"
 #include "platform/code_page.h"
 #include "platform/keys.h"
 #include "platform/png_image.h"
@@ -354,6 +355,34 @@ void Program::loadAndStartDriver() {
         if (auto dev = hostSettings_.get("com" + std::to_string(i + 1))) host.comDevices[static_cast<size_t>(i)] = *dev;
     host.clock = clock_.get();
     host.lines = lines_;
+    // ISDN: the dialled number reaches a TCP service through the bridge;
+    // numbers without --isdn-map go to the decoder's LANPATH.
+    std::vector<IsdnRoute> routes;
+    for (const std::string& entry : hostSettings_.all("isdn-map")) {
+        IsdnRoute route;
+        if (parseIsdnRoute(entry, route))
+            routes.push_back(route);
+        else
+            std::fprintf(stderr, "--isdn-map=%s: erwartet NUMMER=HOST[:PORT], wird nicht beachtet\n", entry.c_str());
+    }
+    host.makeCapi = [this, routes] {
+        return std::make_unique<Capi>(
+            std::make_unique<CapiTcpBridge>(routes, [this] { return cp437ToUtf8(settings_.LANPATH); }));
+    };
+    // Esc ends the access's waits, and so does a request to quit (a closed
+    // window, a signal); other keys stay for the program.
+    host.escapePressed = [this] {
+        if (!input_) return quitSignalled();
+        input_->pump();
+        return input_->takeKeyIf(KeyEsc) || input_->quitRequested() || quitSignalled();
+    };
+    host.waitForLine = [this](int timeoutMs, const std::vector<int>& fds) {
+        if (input_)
+            input_->waitEvents(timeoutMs, fds);
+        else
+            pollDescriptors(timeoutMs, fds);
+    };
+    host.connectWaitMs = std::max(1, static_cast<int>(commandLine_.options.connectWaitSeconds)) * 1000;
     registerBuiltInDrivers(drivers_, host);
     registerDemoDriver(drivers_, files_, homeFile("DEMO"), lines_);
     DriverLocator locate = driverLocator();

@@ -79,6 +79,7 @@ const std::vector<HostOption>& knownHostOptions() {
         {"drive", "D:/pfad", "DOS-Laufwerk auf ein Verzeichnis legen (mehrfach möglich)"},
         {"userdatakey", "20 HEXZIFFERN", "Schlüssel der Teilnehmerdateien (.BPT)"},
         {"service", "HOST[:PORT]", "Zugang über das Netz zu diesem Dienst"},
+        {"isdn-map", "NUMMER=HOST[:PORT]", "ISDN-Rufnummer auf einen TCP-Dienst legen (mehrfach möglich; sonst LANPATH)"},
         {"com1", "GERÄT", "Gerät der seriellen Schnittstelle COM1 (sonst /dev/ttyS0)"},
         {"com2", "GERÄT", "Gerät von COM2 (sonst /dev/ttyS1)"},
         {"com3", "GERÄT", "Gerät von COM3 (sonst /dev/ttyS2)"},

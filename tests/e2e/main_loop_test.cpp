@@ -45,7 +45,8 @@ TEST(MainLoop, StandardColoursSwitchOverridesTheFile) {
 }
 
 TEST(MainLoop, UnusableIsdnAccessFallsBackToTheNullDriver) {
-    RunDirectory dir;
+    // Without its ISDN.DRV the ISDN access is not there.
+    RunDirectory dir({"ISDN.DRV"});
     dir.write("ZOZIZOZU.INI",
               "\xF7 ZOZIZOZU \xF7\r\n[Decoder]\r\nDriver=ISDN.DRV\r\nIsdn=0190123\r\nDecoderno=50\r\nIndex=5\r\n");
     RunResult r = dir.run("key Shift+F1\nwait 2\n");
