@@ -119,26 +119,23 @@ TEST(SettingsAccess, NetworkEntryTakesAServiceAddressAndConnects) {
                                                             "\r\nNetid=KUNDE1\r\nDecoderno=40\r\nIndex=4\r\nCom=1\r\n")));
 }
 
-TEST(SettingsAccess, IsdnWithoutAnAdapterCannotBeChosen) {
-    // Without an ISDN access the driver cannot be loaded: message 90, the
-    // list again, and Abbruch keeps the access as it was.
+TEST(SettingsAccess, IsdnEntryDialsTheOfferedNumberAndShowsThePage) {
+    // The ISDN entry shows 19306 for an empty number; OK starts the access,
+    // and dialling reaches the service the number maps to.
+    const std::string page = std::string("\x0C") + "Dienst hinter ISDN 19306" + "\x1A";
+    LoopbackService service(page);
     RunDirectory dir;
-    const std::string ini = configuration("", kNoAccess);
-    dir.write("ZOZIZOZU.INI", ini);
-    const RunResult r = dir.run(kOpenDecoder + down(kIsdnEntry) + "key Enter\nkey Enter\nwait 4\nkey Enter\nwait 4\n" +
-                                "key Esc\nwait 6\n");
+    dir.write("ZOZIZOZU.INI", configuration("", kNoAccess));
+    const RunResult r = dir.run(kOpenDecoder + down(kIsdnEntry) + "key Enter\nkey Enter\nwait 6\n" +
+                                    "key Shift+F1\nwaitfor ISDN 10\ndump page.txt\ntext 7\nwait 4\nkey Shift+F2\nwait 4\n",
+                                {"--isdn-map=19306=127.0.0.1:" + std::to_string(service.port())});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // Where an ISDN access can be loaded it either starts or says it did
-    // not (message 75) and the program goes on without access.
-    const bool refused = r.err.find(messageText(90)) != std::string::npos;
-    const bool notStarted = r.err.find(messageText(75)) != std::string::npos;
-    const std::string after = dir.read("ZOZIZOZU.INI");
-    if (refused || notStarted) {
-        EXPECT_NE(after.find("Decoderno=0\r\n"), std::string::npos) << after;
-        EXPECT_NE(after.find("Driver=NULL.DRV\r\n"), std::string::npos) << after;
-    } else {
-        EXPECT_NE(after.find("Decoderno=50\r\n"), std::string::npos) << r.err << after;
-    }
+    EXPECT_EQ(r.err.find(messageText(75)), std::string::npos) << r.err;
+    EXPECT_NE(dir.read("page.txt").find("Dienst hinter ISDN 19306"), std::string::npos) << dir.read("page.txt");
+    EXPECT_EQ(service.received(), "7");
+    const std::string written = dir.read("ZOZIZOZU.INI");
+    EXPECT_EQ(written, untouched(dir, configuration("", "Driver=ISDN.DRV\r\nDecoderno=50\r\nIndex=5\r\n"
+                                                        "Isdn=19306\r\nCom=1\r\n")));
 }
 
 TEST(SettingsAccess, DamagedListsAndSettingsLeaveTheProgramUsable) {
