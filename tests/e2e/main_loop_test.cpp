@@ -31,6 +31,40 @@ TEST(MainLoop, KeypadFieldsSendTheirBytesOnline) {
     EXPECT_NE(dir.read("page.txt").find("Zeichens"), std::string::npos) << dir.read("page.txt");
 }
 
+TEST(MainLoop, PanelFieldsAndKeysOpenTheSettingsDialogs) {
+    // Each field or key opens its dialog; a change confirmed there reaches
+    // the configuration written at the end.
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"printer field", clickOn(55) + "wait 2\nkey Alt+U\nkey Enter\n", "Printdate=1\r\n"},
+        {"screen field", clickOn(54) + "wait 2\nkey Alt+T\nkey Enter\n", "Mouseswap=1\r\n"},
+        {"modem field", clickOn(57) + "wait 2\nkey Down\nkey Enter\n", "Modemtyp=1\r\n"},
+        {"Ctrl+F10", "key Ctrl+F10\nwait 2\nkey Alt+N\nkey Ctrl+Y\ntext TASTE\nkey Enter\n", "Username=TASTE\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunDirectory dir;
+        dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Decoder]\r\nDriver=NULL.DRV\r\nDecoderno=0\r\nIndex=0\r\n");
+        RunResult r = dir.run(c.script + "wait 4\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(dir.read("ZOZIZOZU.INI").find(c.line), std::string::npos) << dir.read("ZOZIZOZU.INI");
+    }
+}
+
+TEST(MainLoop, ModemFieldWhileOnlineOnlySaysSo) {
+    RunDirectory dir;
+    dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Decoder]\r\nDriver=DEMO.DRV\r\nDecoderno=40\r\nIndex=6\r\n");
+    RunResult r = dir.run("key Shift+F1\nwaitfor Demo-Dienst 10\n" + clickOn(57) + "wait 2\nkey Enter\nwait 2\n" +
+                          "key Shift+F2\nwait 2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(e2e::messageText(931)), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("ZOZIZOZU.INI").find("Modemtyp=1"), std::string::npos);
+}
+
 TEST(MainLoop, StandardColoursSwitchOverridesTheFile) {
     RunDirectory dir;
     dir.write("ZOZIZOZU.INI", "\xF7 ZOZIZOZU \xF7\r\n[Screen]\r\nMenuboxv=5\r\nMenuboxh=9\r\nForeground=3\r\n");
