@@ -128,6 +128,8 @@ DriverStartResult DriverSlots::startDriver(Settings& settings, const DriverRegis
                                    static_cast<uint16_t>(settings.BAUD), driverExtraFor(settings));
     if (settings.DECODERNO == DecoderIsdn && result.initResult < 0) {
         result.isdnFellBack = true;
+        // The access that did not start gives back what it took.
+        driverShutdown();
         settings.DRIVER = std::string(NullDriverFile);
         settings.DECODERNO = 0;
         settings.INDEX = 0;

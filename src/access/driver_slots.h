@@ -88,9 +88,9 @@ public:
                                 const DriverLocator& locate);
 
     // Starts the loaded driver with PORT, IRQ, BAUD and driverExtraFor. When
-    // an ISDN access (DECODERNO 50) does not start, DRIVER becomes NULL.DRV,
-    // DECODERNO and INDEX 0 and the null driver is loaded without starting it;
-    // showing message 75 is the caller's choice.
+    // an ISDN access (DECODERNO 50) does not start, it is shut down, DRIVER
+    // becomes NULL.DRV, DECODERNO and INDEX 0 and the null driver is loaded
+    // without starting it; showing message 75 is the caller's choice.
     DriverStartResult startDriver(Settings& settings, const DriverRegistry& registry, const DriverLocator& locate);
 
     // Set by a successful load, cleared by driverShutdown and a failed load.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "access/connection.h"
 #include "common/text_helpers.h"
 #include "settings/decoder_list_file.h"
 #include "settings/decoder_parameter_dialogs.h"
@@ -26,7 +27,6 @@ constexpr uint16_t kModemListId = 5003;
 constexpr uint16_t kDecoderListId = 5004;
 // "Zugangstreiber kann nicht gestartet werden"
 constexpr uint16_t kMessageAccessNotStarted = 4530;
-constexpr int16_t DecoderSerial = 20, DecoderSerialAlternative = 21;
 
 int clampedIndex(int index, int count) { return std::clamp(index, 0, std::max(count - 1, 0)); }
 
@@ -74,7 +74,7 @@ public:
     // Loads and starts the chosen access. False when it cannot be used (its
     // message shown, the null access in place): the list runs on. True when
     // it runs, and when an ISDN access did not start and the program goes on
-    // without access, as the settings then say.
+    // without access, as the settings then say (the null driver, not started).
     bool startChosen() {
         Settings& s = p_.settings;
         const std::string chosenDriver = s.DRIVER;
@@ -88,17 +88,11 @@ public:
             p_.messages.showMessage(BoxError, MessageDriverNotLoaded);
             return false;
         }
-        const int16_t result = p_.driver.driverInit(static_cast<uint16_t>(s.PORT), static_cast<uint16_t>(s.IRQ),
-                                                    static_cast<uint16_t>(s.BAUD), driverExtraFor(s));
-        if (result >= 0) return true;
-        if (s.DECODERNO == DecoderIsdn) {
+        const DriverStartResult started = p_.driver.startDriver(s, p_.drivers, p_.locateDriver);
+        if (started.initResult >= 0) return true;
+        if (started.isdnFellBack) {
             p_.messages.showMessage(BoxError, MessageIsdnNotStarted);
-            s.DRIVER = std::string(NullDriverFile);
-            s.DECODERNO = 0;
-            s.INDEX = 0;
-            // The null driver is not started.
-            p_.driver.driverShutdown();
-            if (p_.driver.loadDriver(s, p_.drivers, p_.locateDriver).fatalMessage) bindNullAccess();
+            if (started.fatalMessage) bindNullAccess();
             return true;
         }
         bindNullAccess();
@@ -185,7 +179,7 @@ void SettingsDialogs::runModemDialog() {
         s.MODEMTYP = static_cast<int16_t>(k);
         s.MODEMCODE = static_cast<int16_t>(list.code(k));
         // A serial decoder has no modem to tell.
-        const bool refused = s.DECODERNO != DecoderSerial && s.DECODERNO != DecoderSerialAlternative &&
+        const bool refused = s.DECODERNO != AccessSerialDecoder && s.DECODERNO != AccessSerialDecoderB &&
                              p_.driver.driverControl(DriverOpModemCode, static_cast<uint16_t>(s.MODEMCODE)) != 0;
         if (refused) {
             p_.messages.showMessage(BoxError, MessageModemCodeRefused);

@@ -9,6 +9,7 @@
 #include "platform/tcp_socket.h"
 #include "settings/decoder_list_file.h"
 #include "settings/list_file_fields.h"
+#include "settings/option_dialog_fields.h"
 #include "settings/settings_dialogs.h"
 #include "ui/controls_button_group.h"
 #include "ui/controls_edit_field.h"
@@ -74,11 +75,7 @@ struct ParameterDialog {
                             y + (last + 1) * kCellHeight + 4},
                            kGroupCaption);
         };
-        if (!dialogs.openDialog(def)) {
-            dialogs.closeDialog(def);
-            messages.showMessage(BoxError, MessageSettingsNoMemory);
-            return false;
-        }
+        if (!openSettingsDialog(dialogs, messages, def)) return false;
         if (afterOpen) afterOpen();
         bool accepted = false;
         while (dialogs.runDialog(def) == CommandOk) {

@@ -35,11 +35,15 @@ StandardButtons::StandardButtons(int row, int okColumn, int cancelColumn, int he
               {1, static_cast<uint8_t>(cancelColumn), static_cast<uint8_t>(row), " ^Abbruch ", KeyEsc, CommandCancel},
               {1, static_cast<uint8_t>(helpColumn), static_cast<uint8_t>(row), "  ^Hilfe  ", KeyF1, CommandHelp}} {}
 
-bool openSettingsDialog(const SettingsDialogParts& parts, DialogDef& def) {
-    if (parts.dialogs.openDialog(def)) return true;
-    parts.dialogs.closeDialog(def);
-    parts.messages.showMessage(BoxError, MessageSettingsNoMemory);
+bool openSettingsDialog(DialogEngine& dialogs, MessageSink& messages, DialogDef& def) {
+    if (dialogs.openDialog(def)) return true;
+    dialogs.closeDialog(def);
+    messages.showMessage(BoxError, MessageSettingsNoMemory);
     return false;
+}
+
+bool openSettingsDialog(const SettingsDialogParts& parts, DialogDef& def) {
+    return openSettingsDialog(parts.dialogs, parts.messages, def);
 }
 
 int writeOptionConfiguration(const SettingsDialogParts& parts) {

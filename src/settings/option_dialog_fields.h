@@ -31,6 +31,7 @@ struct StandardButtons {
 
 // Opens the dialog; when it cannot be opened, closes it again and shows
 // message 12.
+bool openSettingsDialog(DialogEngine& dialogs, MessageSink& messages, DialogDef& def);
 bool openSettingsDialog(const SettingsDialogParts& parts, DialogDef& def);
 
 // Writes ZOZIZOZU.INI; 1 when written (a failure has shown its message).
