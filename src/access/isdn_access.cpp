@@ -27,8 +27,6 @@ constexpr int kPumpLimit = 64;
 // Longest single block of the waits: the keys are looked at this often.
 constexpr int kWaitSliceMs = 50;
 
-constexpr uint8_t kBlockPrefix[2] = {0x01, 0x00};
-
 // connectParameters: controller 0, any B channel, no info, data
 // transmission, own EAZ "3", then the called party number.
 std::vector<uint8_t> connectParameters(std::string_view number) {
@@ -271,20 +269,17 @@ bool IsdnAccess::handleOther(const CapiMessage& m) {
 }
 
 void IsdnAccess::takeData(const CapiMessage& m) {
-    CapiReader r(m.params);
-    const uint16_t ncci = r.word();
-    const std::size_t length = r.word();
-    const std::size_t offset = r.dword();
-    const uint8_t block = r.byte();
-    respond(CapiDataB3, m.number, CapiParams().word(ncci).byte(block).take());
-    if (!r.ok() || !connected_ || ncci != ncci_) return;
+    const CapiDataBlock d = readCapiDataBlock(m.params);
+    const std::size_t length = d.length, offset = d.offset;
+    respond(CapiDataB3, m.number, CapiParams().word(d.ncci).byte(d.block).take());
+    if (!d.complete || !connected_ || d.ncci != ncci_) return;
     // The block must lie in the buffer; longer than a block is cut to one.
     if (offset > buffer_.size()) return;
     const std::size_t n = std::min({length, IsdnBlockSize, buffer_.size() - offset});
-    if (n <= sizeof kBlockPrefix) return;  // an empty block
+    if (n <= sizeof CapiBlockPrefix) return;  // an empty block
     const std::size_t room = kReceiveHardLimit - std::min(kReceiveHardLimit, receive_.size());
-    const std::size_t take = std::min(n - sizeof kBlockPrefix, room);
-    const uint8_t* data = buffer_.data() + offset + sizeof kBlockPrefix;
+    const std::size_t take = std::min(n - sizeof CapiBlockPrefix, room);
+    const uint8_t* data = buffer_.data() + offset + sizeof CapiBlockPrefix;
     receive_.insert(receive_.end(), data, data + take);
 }
 
@@ -307,14 +302,7 @@ void IsdnAccess::pump(std::size_t limit) {
     }
     // The data connection went: the call goes too, unless the network
     // cleared it already (its indication usually follows at once).
-    if (b3Cleared) {
-        for (int i = 0; i < kPumpLimit && plciValid_; ++i) {
-            CapiMessage m;
-            if (!next(m)) break;
-            handleOther(m);
-        }
-        if (plciValid_) lineDisconnect(Clock::now() + kDisconnectWait);
-    }
+    if (b3Cleared) clearCallUnlessCleared();
 }
 
 void IsdnAccess::flushStale() {
@@ -335,6 +323,11 @@ int IsdnAccess::failConnect(int result, WaitEnd end) {
     if (end == WaitEnd::Silence) result = kSilenceResult;
     connected_ = false;
     ncciValid_ = false;
+    clearCallUnlessCleared();
+    return result;
+}
+
+void IsdnAccess::clearCallUnlessCleared() {
     // A clear that is already on its way ends the call without our request.
     for (int i = 0; i < kPumpLimit && plciValid_; ++i) {
         CapiMessage m;
@@ -342,7 +335,6 @@ int IsdnAccess::failConnect(int result, WaitEnd end) {
         handleOther(m);
     }
     if (plciValid_) lineDisconnect(Clock::now() + kDisconnectWait);
-    return result;
 }
 
 int IsdnAccess::isdnConnect(std::string_view number) {
@@ -469,17 +461,12 @@ void IsdnAccess::isdnSendBlock(std::span<const uint8_t> bytes) {
         while (std::any_of(inFlight_.begin(), inFlight_.end(), [&](const InFlight& f) { return f.slot == slot; })) ++slot;
         const std::size_t n = std::min(bytes.size(), IsdnPayload);
         const std::size_t offset = sizes_.sendArea() + slot * IsdnBlockSize;
-        std::memcpy(buffer_.data() + offset, kBlockPrefix, sizeof kBlockPrefix);
-        std::memcpy(buffer_.data() + offset + sizeof kBlockPrefix, bytes.data(), n);
+        std::memcpy(buffer_.data() + offset, CapiBlockPrefix, sizeof CapiBlockPrefix);
+        std::memcpy(buffer_.data() + offset + sizeof CapiBlockPrefix, bytes.data(), n);
         const uint8_t block = blockNumber_;
         blockNumber_ = blockNumber_ >= 254 ? 1 : static_cast<uint8_t>(blockNumber_ + 1);
-        auto number = request(CapiDataB3, CapiParams()
-                                              .word(ncci_)
-                                              .word(static_cast<uint16_t>(n + sizeof kBlockPrefix))
-                                              .dword(static_cast<uint32_t>(offset))
-                                              .byte(block)
-                                              .word(0)
-                                              .take());
+        auto number = request(CapiDataB3, capiDataBlockParams({ncci_, static_cast<uint16_t>(n + sizeof CapiBlockPrefix),
+                                                            static_cast<uint32_t>(offset), block, 0, true}));
         if (!number) return;
         inFlight_.push_back({*number, slot});
         bytes = bytes.subspan(n);

@@ -110,6 +110,8 @@ private:
     // Discards what an earlier call left in the queue.
     void flushStale();
     void lineDisconnect(Clock::time_point deadline);
+    // Takes a clear already on its way, else clears the call itself.
+    void clearCallUnlessCleared();
     // Clears what a failed connect left; answers `result`.
     int failConnect(int result, WaitEnd end);
     void waitBriefly(Clock::time_point deadline);

@@ -13,17 +13,14 @@ constexpr std::size_t kWaitingDataLimit = 256;
 
 std::vector<uint8_t> encodeCapiMessage(const CapiMessage& message) {
     const std::size_t total = CapiHeaderSize + message.params.size();
-    std::vector<uint8_t> out;
-    out.reserve(total);
-    CapiParams header;
-    header.word(static_cast<uint16_t>(total))
+    return CapiParams()
+        .word(static_cast<uint16_t>(total))
         .word(message.applicationId)
         .byte(message.command)
         .byte(message.subcommand)
-        .word(message.number);
-    out = header.take();
-    out.insert(out.end(), message.params.begin(), message.params.end());
-    return out;
+        .word(message.number)
+        .bytes(message.params)
+        .take();
 }
 
 std::optional<CapiMessage> decodeCapiMessage(std::span<const uint8_t> bytes) {
@@ -97,6 +94,22 @@ std::span<const uint8_t> CapiReader::structure() {
     return s;
 }
 
+CapiDataBlock readCapiDataBlock(std::span<const uint8_t> params) {
+    CapiReader r(params);
+    CapiDataBlock d;
+    d.ncci = r.word();
+    d.length = r.word();
+    d.offset = r.dword();
+    d.block = r.byte();
+    d.complete = r.ok();
+    d.flags = r.word();
+    return d;
+}
+
+std::vector<uint8_t> capiDataBlockParams(const CapiDataBlock& d) {
+    return CapiParams().word(d.ncci).word(d.length).dword(d.offset).byte(d.block).word(d.flags).take();
+}
+
 // ---------------------------------------------------------------- interface
 
 Capi::Capi(std::unique_ptr<CapiController> controller) : controller_(std::move(controller)) {}
@@ -146,18 +159,14 @@ uint16_t Capi::putMessage(std::span<const uint8_t> bytes) {
 
     std::span<const uint8_t> data;
     if (message->is(CapiDataB3, CapiReq)) {
-        CapiReader r(message->params);
-        const uint16_t ncci = r.word();
-        const uint16_t length = r.word();
-        const uint32_t offset = r.dword();
-        const uint8_t block = r.byte();
-        if (!r.ok()) return CapiInfoIllegalMessage;
+        const CapiDataBlock d = readCapiDataBlock(message->params);
+        if (!d.complete) return CapiInfoIllegalMessage;
         // The pointer is an offset into the signed-on buffer and must stay in it.
-        if (offset > buffer_.size() || length > buffer_.size() - offset) {
-            confirm(*message, CapiParams().word(ncci).byte(block).word(CapiInfoIllegalDataPointer).take());
+        if (d.offset > buffer_.size() || d.length > buffer_.size() - d.offset) {
+            confirm(*message, CapiParams().word(d.ncci).byte(d.block).word(CapiInfoIllegalDataPointer).take());
             return CapiOk;
         }
-        data = std::span<const uint8_t>(buffer_).subspan(offset, length);
+        data = std::span<const uint8_t>(buffer_).subspan(d.offset, d.length);
     } else if (message->is(CapiDataB3, CapiResp)) {
         CapiReader r(message->params);
         r.word();
@@ -213,13 +222,8 @@ void Capi::placeWaitingData() {
         const std::size_t offset = sizes_.receiveArea() + block * sizes_.blockSize;
         if (n > 0) std::memcpy(buffer_.data() + offset, bytes.data(), n);
         blockBusy_[block] = true;
-        indicate(CapiDataB3, CapiParams()
-                                 .word(ncci)
-                                 .word(static_cast<uint16_t>(n))
-                                 .dword(static_cast<uint32_t>(offset))
-                                 .byte(static_cast<uint8_t>(block))
-                                 .word(0)
-                                 .take());
+        indicate(CapiDataB3, capiDataBlockParams({ncci, static_cast<uint16_t>(n), static_cast<uint32_t>(offset),
+                                               static_cast<uint8_t>(block), 0, true}));
         waitingData_.pop_front();
     }
 }

@@ -59,6 +59,9 @@ enum CapiInfo : uint16_t {
 constexpr std::size_t CapiHeaderSize = 8;
 // Longest message the interface passes (header and parameters).
 constexpr std::size_t CapiMaxMessage = 180;
+// Every data block between the terminal and the service begins with these
+// two bytes.
+constexpr uint8_t CapiBlockPrefix[2] = {0x01, 0x00};
 
 struct CapiMessage {
     uint16_t applicationId = 0;
@@ -107,6 +110,20 @@ private:
     bool short_ = false;
 };
 
+// The parameters of DATA_B3_REQ and DATA_B3_IND: NCCI, data length, the
+// data's place in the application's buffer (an offset), block number, flags.
+struct CapiDataBlock {
+    uint16_t ncci = 0;
+    uint16_t length = 0;
+    uint32_t offset = 0;
+    uint8_t block = 0;
+    uint16_t flags = 0;
+    // False when the block ended before the block number (later fields read 0).
+    bool complete = false;
+};
+CapiDataBlock readCapiDataBlock(std::span<const uint8_t> params);
+std::vector<uint8_t> capiDataBlockParams(const CapiDataBlock& data);
+
 class Capi;
 
 // What stands behind the interface: it sees every message the application
@@ -135,10 +152,10 @@ struct CapiSignOn {
 
     // The buffer the application must provide for these sizes.
     std::size_t bufferSize() const {
-        return std::size_t{180} * messages + std::size_t{2} * connections * blocks * blockSize;
+        return CapiMaxMessage * messages + std::size_t{2} * connections * blocks * blockSize;
     }
     // Where the received blocks lie in it: after the message area.
-    std::size_t receiveArea() const { return std::size_t{180} * messages; }
+    std::size_t receiveArea() const { return CapiMaxMessage * messages; }
     // Where the application keeps the blocks it sends: after the received ones.
     std::size_t sendArea() const { return receiveArea() + std::size_t{connections} * blocks * blockSize; }
 };

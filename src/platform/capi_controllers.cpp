@@ -6,7 +6,6 @@ namespace zz {
 
 namespace {
 
-constexpr uint8_t kBlockPrefix[2] = {0x01, 0x00};
 // Payload of one received block: the signed-on block size less the prefix.
 constexpr std::size_t kPayloadPerBlock = 128;
 constexpr int kSendTimeoutMs = 2000;
@@ -65,11 +64,8 @@ void ScriptedCapiController::remoteClear(Capi& capi, uint16_t cause) { clearCall
 
 void ScriptedCapiController::releaseHeldConfirmations(Capi& capi) {
     for (const CapiMessage& m : held_) {
-        CapiReader r(m.params);
-        const uint16_t ncci = r.word();
-        r.word();
-        r.dword();
-        capi.confirm(m, CapiParams().word(ncci).byte(r.byte()).word(0).take());
+        const CapiDataBlock d = readCapiDataBlock(m.params);
+        capi.confirm(m, CapiParams().word(d.ncci).byte(d.block).word(0).take());
     }
     held_.clear();
 }
@@ -114,17 +110,13 @@ void ScriptedCapiController::put(Capi& capi, const CapiMessage& m, std::span<con
         break;
     }
     case CapiDataB3: {
-        CapiReader r(m.params);
-        const uint16_t ncci = r.word();
-        r.word();
-        r.dword();
-        const uint8_t block = r.byte();
         if (rule(Step::DataB3Conf).reaction == Reaction::Silent) {
             held_.push_back(m);
             break;
         }
-        confirmPer(capi, Step::DataB3Conf, m, CapiParams().word(ncci).byte(block).word(0).take(),
-                   CapiParams().word(ncci).byte(block).word(rule(Step::DataB3Conf).info).take());
+        const CapiDataBlock d = readCapiDataBlock(m.params);
+        confirmPer(capi, Step::DataB3Conf, m, CapiParams().word(d.ncci).byte(d.block).word(0).take(),
+                   CapiParams().word(d.ncci).byte(d.block).word(rule(Step::DataB3Conf).info).take());
         break;
     }
     default: break;
@@ -211,18 +203,15 @@ void CapiTcpBridge::put(Capi& capi, const CapiMessage& m, std::span<const uint8_
         return;
     }
     case CapiDataB3: {
-        const uint16_t ncci = r.word();
-        r.word();
-        r.dword();
-        const uint8_t block = r.byte();
+        const CapiDataBlock d = readCapiDataBlock(m.params);
         uint16_t info = CapiOk;
-        if (phase_ != Phase::DataUp || ncci != Ncci) {
+        if (phase_ != Phase::DataUp || d.ncci != Ncci) {
             info = CapiInfoIllegalNcci;
-        } else if (data.size() > sizeof kBlockPrefix) {
-            auto payload = data.subspan(sizeof kBlockPrefix);
+        } else if (data.size() > sizeof CapiBlockPrefix) {
+            auto payload = data.subspan(sizeof CapiBlockPrefix);
             if (!socket_.send(payload.data(), payload.size(), kSendTimeoutMs)) info = CapiInfoDataNotSent;
         }
-        capi.confirm(m, CapiParams().word(ncci).byte(block).word(info).take());
+        capi.confirm(m, CapiParams().word(d.ncci).byte(d.block).word(info).take());
         return;
     }
     case CapiDisconnectB3: {
@@ -272,9 +261,9 @@ void CapiTcpBridge::pullData(Capi& capi) {
     // One block per free receive block: the service is held back while the
     // application has not answered what it got.
     while (capi.blocksInUse() + capi.dataWaiting() < blocks_) {
-        uint8_t block[sizeof kBlockPrefix + kPayloadPerBlock];
-        std::copy(std::begin(kBlockPrefix), std::end(kBlockPrefix), block);
-        const long n = socket_.receive(block + sizeof kBlockPrefix, kPayloadPerBlock);
+        uint8_t block[sizeof CapiBlockPrefix + kPayloadPerBlock];
+        std::copy(std::begin(CapiBlockPrefix), std::end(CapiBlockPrefix), block);
+        const long n = socket_.receive(block + sizeof CapiBlockPrefix, kPayloadPerBlock);
         if (n == 0) return;
         if (n < 0) {
             // End of the stream: the data connection goes first, then the call.
@@ -282,7 +271,7 @@ void CapiTcpBridge::pullData(Capi& capi) {
             clearCall(capi, CapiCauseNormalClearing);
             return;
         }
-        capi.deliverData(Ncci, std::span<const uint8_t>(block, sizeof kBlockPrefix + static_cast<std::size_t>(n)));
+        capi.deliverData(Ncci, std::span<const uint8_t>(block, sizeof CapiBlockPrefix + static_cast<std::size_t>(n)));
     }
 }
 
