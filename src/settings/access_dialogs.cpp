@@ -187,7 +187,7 @@ void SettingsDialogs::runModemDialog() {
             s.ONLINE = trimRight(std::string(dial));
             s.OFFLINE = trimRight(std::string(hangUp));
             s.MODEMNAME = list.name(k);
-            if (p_.writeConfiguration) p_.writeConfiguration();
+            writeOptionConfiguration(p_);
             list.setCommands(k, s.ONLINE, s.OFFLINE);
             if (!list.write(p_.files, p_.homeFile(kModemListName, true)))
                 p_.messages.showMessage(BoxError, MessageModemListNotWritten);
@@ -260,7 +260,7 @@ void SettingsDialogs::runDecoderDialog() {
         return;
     }
     if (p_.resetDecoder) p_.resetDecoder();
-    if (p_.writeConfiguration) p_.writeConfiguration();
+    writeOptionConfiguration(p_);
 }
 
 }  // namespace zz

@@ -180,7 +180,7 @@ void SettingsDialogs::runColourDialog() {
     if (answer == CommandCancel) return;
     if (answer == CommandStandard) applyInterfaceColourDefaults(p_.settings, p_.hercules);
     else dialog.table().unpack(p_.settings);
-    if (p_.writeConfiguration) p_.writeConfiguration();
+    writeOptionConfiguration(p_);
     if (p_.redrawMainScreen) p_.redrawMainScreen();
 }
 

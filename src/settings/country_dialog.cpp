@@ -46,8 +46,7 @@ void SettingsDialogs::runCountryDialog() {
 
     DialogEngine& dialogs = p_.dialogs;
     if (!openSettingsDialog(p_, def)) return;
-    chosen = countryInForce(p_.country, p_.settings.COUNTRY);
-    if (RadioGroup* group = dialogs.control<RadioGroup>(0)) group->selectByValue(chosen);
+    showRadioSetting(dialogs, 0, chosen, countryInForce(p_.country, p_.settings.COUNTRY));
     const int answer = dialogs.runDialog(def);
     dialogs.closeDialog(def);
     if (answer != CommandOk) return;
@@ -57,11 +56,11 @@ void SettingsDialogs::runCountryDialog() {
         if (c.number == chosen) s.COUNTRY = c.name;
     // The file keeps the name as chosen; loading the profile turns COUNTRY
     // into capitals afterwards.
-    if (p_.writeConfiguration) p_.writeConfiguration();
+    writeOptionConfiguration(p_);
     const std::string lnd = p_.homeFile ? p_.homeFile("ZOZIZOZU.LND", false) : std::string();
     p_.country.loadCountryProfile(p_.files, s.COUNTRY, lnd, p_.messages, true);
     if (p_.country.countryProfileLoaded && p_.countryChanged) p_.countryChanged();
-    if (p_.recordOption) p_.recordOption("LAND", "\"" + s.COUNTRY + "\"");
+    recordOptionLine(p_, "LAND", "\"" + s.COUNTRY + "\"");
 }
 
 }  // namespace zz

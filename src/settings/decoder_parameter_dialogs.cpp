@@ -122,13 +122,10 @@ bool runComDialog(DialogEngine& dialogs, MessageSink& messages, Settings& s, boo
     if (withSpeed) controls.push_back(controlRef(speedGroup));
     ParameterDialog dialog{dialogs, messages, 28, withSpeed ? 15 : 12, withSpeed ? 10 : 7};
     auto afterOpen = [&] {
-        comValue = com;
-        if (RadioGroup* g = dialogs.control<RadioGroup>(0)) g->selectByValue(com);
+        showRadioSetting(dialogs, 0, comValue, com);
         if (!withSpeed) return;
-        baudValue = s.BAUD;
         // A speed no button offers: the first button, as shown, is what OK takes.
-        RadioGroup* g = dialogs.control<RadioGroup>(3);
-        if (g && g->selectByValue(baudValue) < 0) baudValue = speedItems[0].value;
+        if (!showRadioSetting(dialogs, 3, baudValue, s.BAUD)) baudValue = speedItems[0].value;
     };
     return dialog.run(controls, afterOpen, [&] {
         s.COM = comValue;

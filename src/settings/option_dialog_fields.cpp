@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/keys.h"
+#include "settings/list_file_fields.h"
+#include "ui/controls_radio_group.h"
 
 namespace zz {
 
@@ -14,13 +16,7 @@ std::string numberFieldText(int value, int digits) {
     return std::to_string(std::clamp(value, 0, largest - 1));
 }
 
-int fieldNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    int n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = std::min(n * 10 + (text[i] - '0'), 32767);
-    return n;
-}
+int fieldNumber(std::string_view text) { return std::max<int>(0, leadingDecimal(text)); }
 
 void optionGroupBox(DialogEngine& engine, const DialogDef& def, int left, int right, int first, int last,
                     std::string_view caption) {
@@ -34,6 +30,12 @@ StandardButtons::StandardButtons(int row, int okColumn, int cancelColumn, int he
     : buttons{{1, static_cast<uint8_t>(okColumn), static_cast<uint8_t>(row), "   ^OK    ", KeyEnter, CommandOk},
               {1, static_cast<uint8_t>(cancelColumn), static_cast<uint8_t>(row), " ^Abbruch ", KeyEsc, CommandCancel},
               {1, static_cast<uint8_t>(helpColumn), static_cast<uint8_t>(row), "  ^Hilfe  ", KeyF1, CommandHelp}} {}
+
+bool showRadioSetting(DialogEngine& dialogs, int control, int16_t& variable, int16_t value) {
+    variable = value;
+    RadioGroup* group = dialogs.control<RadioGroup>(control);
+    return group && group->selectByValue(value) >= 0;
+}
 
 bool openSettingsDialog(DialogEngine& dialogs, MessageSink& messages, DialogDef& def) {
     if (dialogs.openDialog(def)) return true;

@@ -29,6 +29,11 @@ struct StandardButtons {
     ButtonGroupData group{3, 0, buttons};
 };
 
+// Shows `value` in the radio group with control index `control` once the
+// dialog is open (creating the group selected its first item and wrote that
+// into the variable); false when no item has the value.
+bool showRadioSetting(DialogEngine& dialogs, int control, int16_t& variable, int16_t value);
+
 // Opens the dialog; when it cannot be opened, closes it again and shows
 // message 12.
 bool openSettingsDialog(DialogEngine& dialogs, MessageSink& messages, DialogDef& def);

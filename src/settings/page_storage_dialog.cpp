@@ -75,12 +75,10 @@ void SettingsDialogs::runPageStorageDialog() {
     };
 
     if (!openSettingsDialog(p_, def)) return;
-    format = initialFormat;
-    sort = initialSort;
-    overwrite = initialOverwrite;
-    if (auto* group = p_.dialogs.control<RadioGroup>(FormatGroup)) group->selectByValue(format);
-    if (auto* group = p_.dialogs.control<RadioGroup>(SortGroup)) group->selectByValue(sort);
-    if (auto* group = p_.dialogs.control<RadioGroup>(OverwriteGroup)) group->selectByValue(overwrite);
+    // Creating a radio group selects its first item; the settings are shown instead.
+    showRadioSetting(p_.dialogs, FormatGroup, format, initialFormat);
+    showRadioSetting(p_.dialogs, SortGroup, sort, initialSort);
+    showRadioSetting(p_.dialogs, OverwriteGroup, overwrite, initialOverwrite);
     const int answer = p_.dialogs.runDialog(def);
     p_.dialogs.closeDialog(def);
     if (answer != CommandOk) return;

@@ -68,10 +68,8 @@ void SettingsDialogs::runPrinterDialog() {
 
     if (!openSettingsDialog(p_, def)) return;
     // Creating a radio group selects its first item; the settings are shown instead.
-    art = initialArt;
-    needles = initialNeedles;
-    if (auto* group = p_.dialogs.control<RadioGroup>(FormatGroup)) group->selectByValue(art);
-    if (auto* group = p_.dialogs.control<RadioGroup>(NeedleGroup)) group->selectByValue(needles);
+    showRadioSetting(p_.dialogs, FormatGroup, art, initialArt);
+    showRadioSetting(p_.dialogs, NeedleGroup, needles, initialNeedles);
     const int answer = p_.dialogs.runDialog(def);
     p_.dialogs.closeDialog(def);
     if (answer != CommandOk) return;

@@ -61,10 +61,9 @@ void SettingsDialogs::runScreenDialog() {
     };
 
     if (!openSettingsDialog(p_, def)) return;
-    colours = initialColours;
-    panel = initialPanel;
-    if (auto* group = p_.dialogs.control<RadioGroup>(ColourGroup)) group->selectByValue(colours);
-    if (auto* group = p_.dialogs.control<RadioGroup>(PanelGroup)) group->selectByValue(panel);
+    // Creating a radio group selects its first item; the settings are shown instead.
+    showRadioSetting(p_.dialogs, ColourGroup, colours, initialColours);
+    showRadioSetting(p_.dialogs, PanelGroup, panel, initialPanel);
     const int answer = p_.dialogs.runDialog(def);
     p_.dialogs.closeDialog(def);
     if (answer != CommandOk) return;

@@ -125,7 +125,7 @@ private:
     int loadUser(const std::string& name) {
         const std::optional<std::string> host = hostPathOf(name, false);
         if (!host || !p_.userData.loadUserData(p_.files, name, *host, p_.settings.USERNAME)) return 0;
-        if (p_.recordOption) p_.recordOption("TEILNEHMER", "\"" + name + "\"");
+        recordOptionLine(p_, "TEILNEHMER", "\"" + name + "\"");
         return 1;
     }
 
@@ -179,7 +179,7 @@ private:
             return false;
         }
         // USERNAME names the file just written from now on.
-        if (p_.writeConfiguration) p_.writeConfiguration();
+        writeOptionConfiguration(p_);
         return true;
     }
 
